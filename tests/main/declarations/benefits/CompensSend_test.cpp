@@ -441,16 +441,37 @@ TEST_F(KilledCompensSend, TheNextSendPutsItRightAndSends)
 }
 
 // A benefit file that another copy's send writes while this send writes its
-// own, with the company's data changed meanwhile: the files are made again
-// under the lock, where no question may wait, so the send gives the lock up
-// and asks the folder's question; only a Yes writes over the other file.
+// own: the files are made again under the lock when the company's data changed
+// meanwhile, or installed there (the header file first) when they did not;
+// no question may wait under the lock, so the send gives the lock up and asks
+// the folder's question; only a Yes writes over the other file, and a No
+// leaves the header file that was there before as it was.
 TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
 {
-  for (const int answer : {mrYes, mrNo}) {
-    SCOPED_TRACE(answer);
+  struct Case {
+    const char* what;
+    bool changed;  // another copy changes the company's data while the files are written
+    bool oldPopp;  // the header file is there before the send (its question answered Yes)
+    int answer;    // to the question asked after the lock
+  };
+  const Case cases[] = {
+      {"data changed, Yes", true, false, mrYes},
+      {"data changed, No", true, false, mrNo},
+      {"nothing changed, Yes", false, false, mrYes},
+      {"nothing changed, No", false, false, mrNo},
+      {"nothing changed, an old header file, No", false, true, mrNo},
+      {"data changed, an old header file, Yes", true, true, mrYes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
     addCompens(sickLeave());
+    if (c.oldPopp) {
+      QFile old(file("POPP2015.txt"));
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old header\r\n");
+    }
     ScopedSqlite other(db().databaseName());
     ASSERT_TRUE(other.isOpen());
     ProgressMeanwhile meanwhile;
@@ -459,28 +480,42 @@ TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
       ASSERT_TRUE(appeared.open(QIODevice::WriteOnly));
       appeared.write("another copy\r\n");
       appeared.close();
-      ExecSql(other.db(), QStringLiteral("update \"Compens\" set \"Pril15Info\" = \"Pril15Info\""));
+      if (c.changed) {
+        ExecSql(other.db(), QStringLiteral("update \"Compens\" set \"Pril15Info\" = \"Pril15Info\""));
+      }
     };
     CompensSendSteps s = steps();
     s.progress = &meanwhile;
     QuietProcessingMessage.clear();
-    ScriptedAnswers::push(answer);
+    if (c.oldPopp) {
+      ScriptedAnswers::push(mrYes);
+    }
+    ScriptedAnswers::push(c.answer);
     const CompensSendResult r = SendCompens(s);
-    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("съшествуват данни. Да се презапише ли върху тях?")), 1)
+    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("съшествуват данни. Да се презапише ли върху тях?")),
+              c.oldPopp ? 2 : 1)
         << QuietProcessingMessage.toStdString();
-    if (answer == mrYes) {
+    EXPECT_FALSE(ScriptedAnswers::hasAnswer());
+    if (c.answer == mrYes) {
       EXPECT_EQ(r.outcome, SendOutcome::Sent) << QuietProcessingMessage.toStdString();
       EXPECT_EQ(r.batches, QList<int>{1});
       EXPECT_EQ(exportNos(), QList<int>{1});
       EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), 1);
       EXPECT_NE(readFile(file("POPO2015.txt")), QByteArray("another copy\r\n"));
-      EXPECT_EQ(files(), (QStringList{"POPO2015.txt", "POPP2015.txt"}));
+      EXPECT_NE(readFile(file("POPP2015.txt")), QByteArray("old header\r\n"));
+      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                (QStringList{"POPO2015.txt", "POPP2015.txt"}));
     } else {
       EXPECT_EQ(r.outcome, SendOutcome::Declined);
       EXPECT_EQ(exportNos(), QList<int>{0});
       EXPECT_TRUE(batches().isEmpty());
       EXPECT_EQ(readFile(file("POPO2015.txt")), QByteArray("another copy\r\n"));
-      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"POPO2015.txt"});
+      QStringList expected{"POPO2015.txt"};
+      if (c.oldPopp) {
+        expected << "POPP2015.txt";
+        EXPECT_EQ(readFile(file("POPP2015.txt")), QByteArray("old header\r\n"));
+      }
+      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
     }
   }
 }

@@ -373,7 +373,8 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
       {"free name, data changed", false, false, true, mrYes, SendOutcome::Sent, 0},
       {"a file appears, data changed", false, true, true, mrYes, SendOutcome::Sent, 1},
       {"a file appears, nothing changed", false, true, false, mrYes, SendOutcome::Sent, 1},
-      {"a file appears, answered No", false, true, true, mrNo, SendOutcome::Stopped, 1},
+      {"a file appears, data changed, answered No", false, true, true, mrNo, SendOutcome::Stopped, 1},
+      {"a file appears, nothing changed, answered No", false, true, false, mrNo, SendOutcome::Stopped, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -403,12 +404,15 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
     EXPECT_EQ(r.outcome, c.outcome) << QuietProcessingMessage.toStdString();
     EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Файлът съществува!")), c.questions)
         << QuietProcessingMessage.toStdString();
+    // No journal, temporary or kept file is left, whichever way the send ended.
+    EXPECT_EQ(QDir(companyFolder()).entryList({QStringLiteral(".harvane-send-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("EMPL2019.TXT")});
     if (c.outcome == SendOutcome::Sent) {
       EXPECT_EQ(QString::fromLatin1(readFile(target())).count(QStringLiteral("\r\n")), c.changed ? 2 : 1);
     } else {
       EXPECT_EQ(readFile(target()), QByteArray("another program\r\n"));
-      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                QStringList{QStringLiteral("EMPL2019.TXT")});
       EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1")).toInt(), 0);
     }
   }
