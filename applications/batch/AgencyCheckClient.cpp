@@ -126,7 +126,8 @@ struct Exchange {
 
 QByteArray requestBytes(const Request& r)
 {
-  QByteArray host = QUrl::toAce(r.url.host());
+  // A name in its ACE form, an address as it is (toAce gives nothing for an IPv6 one).
+  QByteArray host = r.url.host(QUrl::FullyEncoded).toLatin1();
   if (host.contains(':'))
     host = '[' + host + ']';
   if (r.url.port() != -1)

@@ -279,6 +279,35 @@ TEST(AgencyCheckClient, TheApplicationsProxyCarriesTheCallAndTheOwnMachineIsReac
   EXPECT_EQ(local.requests().size(), 1);
 }
 
+// The Host header names the address as the request line's server: an IPv6
+// address in brackets, a port only when the address gives one.
+TEST(AgencyCheckClient, TheHostHeaderNamesTheServer)
+{
+  CheckServer v4;
+  CheckServer v6(false, QHostAddress::LocalHostIPv6);
+  for (CheckServer* server : {&v4, &v6})
+    server->answer(200, soapAnswer(10, QStringLiteral("<Result10/>")));
+  struct Case {
+    CheckServer* server;
+    QString url;
+    QByteArray host;
+  };
+  const Case cases[] = {
+      {&v4, QStringLiteral("http://127.0.0.1:%1").arg(v4.port()), "127.0.0.1:" + QByteArray::number(v4.port())},
+      {&v4, QStringLiteral("http://LocalHost:%1/").arg(v4.port()), "localhost:" + QByteArray::number(v4.port())},
+      {&v6, QStringLiteral("http://[::1]:%1").arg(v6.port()), "[::1]:" + QByteArray::number(v6.port())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    TAgencyCheckClient client(settingsFor(c.url));
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(5000);
+    EXPECT_EQ(errorOf(client), QStringLiteral("<no error>"));
+    ASSERT_FALSE(c.server->requests().isEmpty());
+    EXPECT_EQ(c.server->requests().last().headers.value("host"), c.host);
+  }
+}
+
 TEST(AgencyCheckClient, RefusedConnectionGivesTheError)
 {
   quint16 port = 0;
