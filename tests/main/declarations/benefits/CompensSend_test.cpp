@@ -1,6 +1,7 @@
 #include "CompensBatches.h"
 #include "CompensRecord.h"
 
+#include "BoxesWhileLocked.h"
 #include "CompensFixture.h"
 #include "DataModules.h"
 #include "GlobalUClock.h"
@@ -39,6 +40,20 @@ protected:
     return s;
   }
   QString file(const char* name) const { return exportFolder + QLatin1Char('/') + QLatin1String(name); }
+  // Another copy stores a copy of the first row: a change the send must see
+  // (storing a row's own values again changes nothing in the database).
+  static void storeACopyOfTheFirstRow(const QSqlDatabase& other)
+  {
+    QStringList columns;
+    QSqlQuery info = ExecSql(other, QStringLiteral("pragma table_info(\"Compens\")"));
+    while (info.next()) {
+      if (info.value(1).toString() != QLatin1String("Compens")) {
+        columns << QuoteIdent(info.value(1).toString());
+      }
+    }
+    ExecSql(other, QStringLiteral("insert into \"Compens\" (%1) select %1 from \"Compens\" order by \"Compens\" limit 1")
+                       .arg(columns.join(QLatin1Char(','))));
+  }
   QStringList files() const { return QDir(exportFolder).entryList(QDir::Files, QDir::Name); }
   int headerShown = 0;
 };
@@ -481,7 +496,7 @@ TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
       appeared.write("another copy\r\n");
       appeared.close();
       if (c.changed) {
-        ExecSql(other.db(), QStringLiteral("update \"Compens\" set \"Pril15Info\" = \"Pril15Info\""));
+        storeACopyOfTheFirstRow(other.db());
       }
     };
     CompensSendSteps s = steps();
@@ -499,15 +514,15 @@ TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
     if (c.answer == mrYes) {
       EXPECT_EQ(r.outcome, SendOutcome::Sent) << QuietProcessingMessage.toStdString();
       EXPECT_EQ(r.batches, QList<int>{1});
-      EXPECT_EQ(exportNos(), QList<int>{1});
-      EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), 1);
-      EXPECT_NE(readFile(file("POPO2015.txt")), QByteArray("another copy\r\n"));
+      // Made again from the rows as the other copy left them.
+      EXPECT_EQ(exportNos(), QList<int>(c.changed ? 2 : 1, 1));
+      EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), c.changed ? 2 : 1);
       EXPECT_NE(readFile(file("POPP2015.txt")), QByteArray("old header\r\n"));
       EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
                 (QStringList{"POPO2015.txt", "POPP2015.txt"}));
     } else {
       EXPECT_EQ(r.outcome, SendOutcome::Declined);
-      EXPECT_EQ(exportNos(), QList<int>{0});
+      EXPECT_EQ(exportNos(), QList<int>(c.changed ? 2 : 1, 0));
       EXPECT_TRUE(batches().isEmpty());
       EXPECT_EQ(readFile(file("POPO2015.txt")), QByteArray("another copy\r\n"));
       QStringList expected{"POPO2015.txt"};
@@ -517,6 +532,41 @@ TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
       }
       EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
     }
+  }
+}
+
+// The same with the question on the screen as a user meets it: while it
+// waits, another copy can take the company's write lock.
+TEST_F(CompensSend, AnotherCopyCanWriteWhileTheFoldersQuestionWaits)
+{
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed);
+    TearDown();
+    SetUp();
+    addCompens(sickLeave());
+    ScopedSqlite other(db().databaseName());
+    ASSERT_TRUE(other.isOpen());
+    ProgressMeanwhile meanwhile;
+    meanwhile.once = [&] {
+      QFile appeared(file("POPO2015.txt"));
+      ASSERT_TRUE(appeared.open(QIODevice::WriteOnly));
+      appeared.write("another copy\r\n");
+      appeared.close();
+      if (changed) {
+        storeACopyOfTheFirstRow(other.db());
+      }
+    };
+    const BoxesWhileLocked user(other.db());
+    CompensSendSteps s = steps();
+    s.progress = &meanwhile;
+    QuietProcessing = false;
+    const CompensSendResult r = SendCompens(s);
+    QuietProcessing = true;
+    EXPECT_EQ(r.outcome, SendOutcome::Sent) << user.shown().join(QLatin1Char('\n')).toStdString();
+    const QStringList questions = user.shown().filter(QStringLiteral("съшествуват данни"));
+    ASSERT_EQ(questions.size(), 1) << user.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(questions.first().endsWith(QStringLiteral(" [free]"))) << questions.first().toStdString();
+    EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), changed ? 2 : 1);
   }
 }
 
