@@ -1,7 +1,8 @@
 #pragma once
 // A user before the screen during a send: each message box shown is noted
 // with whether another copy could take the company database's write lock
-// while it waited, then a question is answered Yes and a message closed.
+// while it waited, then a question is given the next of the answers (Yes
+// when none is left) and a message is closed.
 
 #include "GlobalUMessages.h"
 #include "QorException.h"
@@ -14,12 +15,16 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 class BoxesWhileLocked {
 public:
   // other: another connection to the company's database.
-  explicit BoxesWhileLocked(const QSqlDatabase& other) : other_(other)
+  explicit BoxesWhileLocked(const QSqlDatabase& other, QList<int> answers = {})
+      : other_(other), answers_(std::move(answers))
   {
     ExecSql(other_, QStringLiteral("pragma busy_timeout = 0"));
     QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
@@ -43,18 +48,22 @@ private:
       free = false;
     }
     shown_ << box->text() + (free ? QStringLiteral(" [free]") : QStringLiteral(" [locked]"));
-    QAbstractButton* chosen = nullptr;
-    for (QAbstractButton* button : box->buttons()) {
-      const int result = button->property("modalResult").toInt();
-      if (result == mrYes || (result == mrOk && !chosen)) {
-        chosen = button;
+    const QList<QAbstractButton*> buttons = box->buttons();
+    const bool question = std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) {
+      return b->property("modalResult").toInt() == mrYes;
+    });
+    const int answer = !question ? mrOk : answers_.isEmpty() ? mrYes : answers_.takeFirst();
+    for (QAbstractButton* button : buttons) {
+      if (button->property("modalResult").toInt() == answer) {
+        button->click();
+        return;
       }
     }
-    ASSERT_NE(chosen, nullptr);
-    chosen->click();
+    ADD_FAILURE() << "no button for the answer " << answer << ": " << box->text().toStdString();
   }
 
   QSqlDatabase other_;
+  QList<int> answers_;
   QTimer timer_;
   QStringList shown_;
   const TestSupport::QtWarningsAllowed boxes_; // the off-screen platform's notes on shown boxes

@@ -460,7 +460,8 @@ TEST_F(KilledCompensSend, TheNextSendPutsItRightAndSends)
 // meanwhile, or installed there (the header file first) when they did not;
 // no question may wait under the lock, so the send gives the lock up and asks
 // the folder's question; only a Yes writes over the other file, and a No
-// leaves the header file that was there before as it was.
+// leaves the header file that was there before as it was. Another copy can
+// write while a question waits.
 TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
 {
   struct Case {
@@ -499,20 +500,20 @@ TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
         storeACopyOfTheFirstRow(other.db());
       }
     };
+    // The questions on the screen as a user meets them: while one waits,
+    // another copy can take the company's write lock.
+    const BoxesWhileLocked user(other.db(), c.oldPopp ? QList<int>{mrYes, c.answer} : QList<int>{c.answer});
     CompensSendSteps s = steps();
     s.progress = &meanwhile;
-    QuietProcessingMessage.clear();
-    if (c.oldPopp) {
-      ScriptedAnswers::push(mrYes);
-    }
-    ScriptedAnswers::push(c.answer);
+    QuietProcessing = false;
     const CompensSendResult r = SendCompens(s);
-    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("съшествуват данни. Да се презапише ли върху тях?")),
-              c.oldPopp ? 2 : 1)
-        << QuietProcessingMessage.toStdString();
-    EXPECT_FALSE(ScriptedAnswers::hasAnswer());
+    QuietProcessing = true;
+    const std::string shown = user.shown().join(QLatin1Char('\n')).toStdString();
+    const QStringList questions = user.shown().filter(QStringLiteral("съшествуват данни. Да се презапише ли върху тях?"));
+    EXPECT_EQ(questions.size(), c.oldPopp ? 2 : 1) << shown;
+    EXPECT_EQ(questions.filter(QStringLiteral(" [free]")), questions) << shown;
     if (c.answer == mrYes) {
-      EXPECT_EQ(r.outcome, SendOutcome::Sent) << QuietProcessingMessage.toStdString();
+      EXPECT_EQ(r.outcome, SendOutcome::Sent) << shown;
       EXPECT_EQ(r.batches, QList<int>{1});
       // Made again from the rows as the other copy left them.
       EXPECT_EQ(exportNos(), QList<int>(c.changed ? 2 : 1, 1));
@@ -532,41 +533,6 @@ TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
       }
       EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
     }
-  }
-}
-
-// The same with the question on the screen as a user meets it: while it
-// waits, another copy can take the company's write lock.
-TEST_F(CompensSend, AnotherCopyCanWriteWhileTheFoldersQuestionWaits)
-{
-  for (const bool changed : {false, true}) {
-    SCOPED_TRACE(changed);
-    TearDown();
-    SetUp();
-    addCompens(sickLeave());
-    ScopedSqlite other(db().databaseName());
-    ASSERT_TRUE(other.isOpen());
-    ProgressMeanwhile meanwhile;
-    meanwhile.once = [&] {
-      QFile appeared(file("POPO2015.txt"));
-      ASSERT_TRUE(appeared.open(QIODevice::WriteOnly));
-      appeared.write("another copy\r\n");
-      appeared.close();
-      if (changed) {
-        storeACopyOfTheFirstRow(other.db());
-      }
-    };
-    const BoxesWhileLocked user(other.db());
-    CompensSendSteps s = steps();
-    s.progress = &meanwhile;
-    QuietProcessing = false;
-    const CompensSendResult r = SendCompens(s);
-    QuietProcessing = true;
-    EXPECT_EQ(r.outcome, SendOutcome::Sent) << user.shown().join(QLatin1Char('\n')).toStdString();
-    const QStringList questions = user.shown().filter(QStringLiteral("съшествуват данни"));
-    ASSERT_EQ(questions.size(), 1) << user.shown().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(questions.first().endsWith(QStringLiteral(" [free]"))) << questions.first().toStdString();
-    EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), changed ? 2 : 1);
   }
 }
 

@@ -356,7 +356,7 @@ TEST_F(SendJournal, AnotherComputersTemporaryFileIsLeftAlone)
 // never under it: when another copy's change makes the file be written again
 // under the lock, the answer given before holds; a name that a file took only
 // while the send wrote makes the send give the lock up and ask then, and the
-// file is written over only on a Yes.
+// file is written over only on a Yes. Another copy can write while a question waits.
 TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
 {
   struct Case {
@@ -397,14 +397,19 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
                                            "\"F6\") values (0, 0, 1, 2019, 'ДРУГ')"));
       }
     };
+    // The questions on the screen as a user meets them: while one waits,
+    // another copy can take the company's write lock.
+    const BoxesWhileLocked user(other.db(), {c.answer});
     Declr12015SendSteps s = steps();
     s.progress = &meanwhile;
-    QuietProcessingMessage.clear();
-    ScriptedAnswers::push(c.answer);
+    QuietProcessing = false;
     const Declr12015SendResult r = SendDeclr12015(s);
-    EXPECT_EQ(r.outcome, c.outcome) << QuietProcessingMessage.toStdString();
-    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Файлът съществува!")), c.questions)
-        << QuietProcessingMessage.toStdString();
+    QuietProcessing = true;
+    const std::string shown = user.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.outcome, c.outcome) << shown;
+    EXPECT_EQ(user.shown().filter(QStringLiteral("Файлът съществува!")),
+              QStringList(c.questions, QStringLiteral("Файлът съществува! Да се пише ли върху него? [free]")))
+        << shown;
     // No journal, temporary or kept file is left, whichever way the send ended.
     EXPECT_EQ(QDir(companyFolder()).entryList({QStringLiteral(".harvane-send-*")}, QDir::Files | QDir::Hidden),
               QStringList());
@@ -416,53 +421,6 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
       EXPECT_EQ(readFile(target()), QByteArray("another program\r\n"));
       EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1")).toInt(), 0);
     }
-  }
-}
-
-// The same with the questions on the screen as a user meets them: while each
-// overwrite question waits, another copy can take the company's write lock.
-TEST_F(SendJournal, AnotherCopyCanWriteWhileTheOverwriteQuestionWaits)
-{
-  struct Case {
-    const char* what;
-    bool oldFile; // the name holds a file before the send
-    bool changed; // another copy stores a row while the send writes its file
-  };
-  const Case cases[] = {
-      {"a file before the send, data changed", true, true},
-      {"a file appears, nothing changed", false, false},
-      {"a file appears, data changed", false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    if (c.oldFile) {
-      put(target(), "batch 1\r\n");
-    }
-    addRow(richRow(2019));
-    ScopedSqlite other(DataFileOf(companyFolder()));
-    ASSERT_TRUE(other.isOpen());
-    ProgressMeanwhile meanwhile;
-    meanwhile.once = [&] {
-      if (!c.oldFile) {
-        put(target(), "another program\r\n");
-      }
-      if (c.changed) {
-        ExecSql(other.db(), QStringLiteral("insert into \"Declr1_2015\" (\"Status\", \"ExportNo\", \"F1\", \"F2\", "
-                                           "\"F6\") values (0, 0, 1, 2019, 'ДРУГ')"));
-      }
-    };
-    const BoxesWhileLocked user(other.db());
-    Declr12015SendSteps s = steps();
-    s.progress = &meanwhile;
-    QuietProcessing = false;
-    const Declr12015SendResult r = SendDeclr12015(s);
-    QuietProcessing = true;
-    EXPECT_EQ(r.outcome, SendOutcome::Sent) << user.shown().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(user.shown().filter(QStringLiteral("Файлът съществува!")),
-              QStringList{QStringLiteral("Файлът съществува! Да се пише ли върху него? [free]")});
-    EXPECT_EQ(QString::fromLatin1(readFile(target())).count(QStringLiteral("\r\n")), c.changed ? 2 : 1);
   }
 }
 
