@@ -582,13 +582,17 @@ TEST(AgencyCheckClient, AHugeAnswerIsRefusedWithoutBeingHeld)
       // library, its certificates, the network layer), which is not counted.
       EXPECT_EQ(call(whole.size() + 1000).first, QStringLiteral("<no error>"));
       std::pair<QString, qint64> result;
-      const qint64 growthKb = peakGrowthKb([&] { result = call(huge); });
-      ASSERT_GE(growthKb, 0) << "the peak resident memory cannot be measured";
-      EXPECT_EQ(result.first, TAgencyCheckClient::ErrorPrefix() +
-                                  QStringLiteral(" отговорът на услугата е по-голям от 8 MB и не е приет."));
-      if (!kSanitizedAllocator) {
+      if (kSanitizedAllocator) {
+        // Its allocator gives pages back without the kernel's peak mark
+        // seeing them: the mark may even stand below where work began.
+        result = call(huge);
+      } else {
+        const qint64 growthKb = peakGrowthKb([&] { result = call(huge); });
+        ASSERT_GE(growthKb, 0) << "the peak resident memory cannot be measured";
         EXPECT_LE(growthKb, 16 * 1024);
       }
+      EXPECT_EQ(result.first, TAgencyCheckClient::ErrorPrefix() +
+                                  QStringLiteral(" отговорът на услугата е по-голям от 8 MB и не е приет."));
       // The refusal ends the exchange: the rest of the answer is not taken.
       EXPECT_LT(result.second, huge);
     }
