@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace Internal::AgencyCheckClientImpl {
@@ -151,6 +152,11 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
     throw EQorException(QStringLiteral("Не е зададен адрес на услугата за проверка."));
   if (settings_.checkServiceNamespace.trimmed().isEmpty())
     throw EQorException(QStringLiteral("Не е зададено пространството от имена на услугата за проверка."));
+  // The namespace is written into the SOAPAction header: a control character
+  // (a line break above all) would end the header and start another.
+  if (std::any_of(settings_.checkServiceNamespace.cbegin(), settings_.checkServiceNamespace.cend(),
+                  [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+    throw EQorException(QStringLiteral("Пространството от имена на услугата за проверка съдържа управляващ символ."));
   while (base.endsWith(QLatin1Char('/')))
     base.chop(1);
   const QUrl url(base + ServicePath(kind), QUrl::StrictMode);

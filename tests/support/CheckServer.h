@@ -36,7 +36,7 @@ public:
   };
 
   // Plain HTTP, or HTTPS with the test server certificate (signed by the test CA).
-  explicit CheckServer(bool tls = false)
+  explicit CheckServer(bool tls = false, const QHostAddress& address = QHostAddress::LocalHost)
   {
     if (tls) {
       auto* ssl = new QSslServer;
@@ -50,7 +50,7 @@ public:
       server_ = std::make_unique<QTcpServer>();
     }
     QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, [this] { accept(); });
-    server_->listen(QHostAddress::LocalHost, 0);
+    server_->listen(address, 0);
   }
 
   quint16 port() const { return server_->serverPort(); }

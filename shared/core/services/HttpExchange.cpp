@@ -53,7 +53,8 @@ bool breaksLine(const QByteArray& text)
 // path as its target, or to a forwarding proxy with the whole address.
 QByteArray requestBytes(const THttpRequest& r, const QNetworkProxy& forwarder)
 {
-  QByteArray host = QUrl::toAce(r.url.host());
+  // A name in its ACE form, an address as it is (toAce gives nothing for an IPv6 one).
+  QByteArray host = r.url.host(QUrl::FullyEncoded).toLatin1();
   if (host.contains(':'))
     host = '[' + host + ']';
   if (r.url.port() != -1)
@@ -248,10 +249,7 @@ THttpResult HttpExchange(THttpRequest request, const THttpOptions& options)
       return out;
     }
   }
-  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  if (!request.caCertificates.isEmpty())
-    tls.addCaCertificates(request.caCertificates);
+  const QSslConfiguration tls = HttpTlsConfiguration(request.caCertificates);
   for (int redirects = 0;; ++redirects) {
     std::optional<QUrl> next;
     // Whether the answer whose head has been read is a redirect to follow;
@@ -318,6 +316,17 @@ THttpResult HttpExchange(THttpRequest request, const THttpOptions& options)
     out.body = reader.body();
     return out;
   }
+}
+
+QSslConfiguration HttpTlsConfiguration(const QList<QSslCertificate>& extraAuthorities)
+{
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  // Adding authorities to the default set-up would stop the system's from
+  // being loaded when a handshake needs them: the list is given whole.
+  if (!extraAuthorities.isEmpty())
+    tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraAuthorities);
+  return tls;
 }
 
 QString HttpFailureText(QAbstractSocket::SocketError error)

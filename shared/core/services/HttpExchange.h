@@ -28,6 +28,7 @@
 #include <QEventLoop>
 #include <QList>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
@@ -80,6 +81,10 @@ struct THttpResult {
 // An address that is not http or https, or a header that would break its
 // line, fails before anything is sent.
 CORVEX_EXPORT THttpResult HttpExchange(THttpRequest request, const THttpOptions& options);
+
+// The TLS set-up of an exchange: the peer always verified, against the
+// system's certificate authorities and the given ones besides them.
+CORVEX_EXPORT QSslConfiguration HttpTlsConfiguration(const QList<QSslCertificate>& extraAuthorities);
 
 // The cause of a failed exchange for the user (Bulgarian, ending with a full stop).
 CORVEX_EXPORT QString HttpFailureText(QAbstractSocket::SocketError error);

@@ -278,6 +278,35 @@ TEST(AgencyCheckClient, TheApplicationsProxyCarriesTheCallAndTheOwnMachineIsReac
   EXPECT_EQ(local.requests().size(), 1);
 }
 
+// The Host header names the address as the request line's server: an IPv6
+// address in brackets, a port only when the address gives one.
+TEST(AgencyCheckClient, TheHostHeaderNamesTheServer)
+{
+  CheckServer v4;
+  CheckServer v6(false, QHostAddress::LocalHostIPv6);
+  for (CheckServer* server : {&v4, &v6})
+    server->answer(200, soapAnswer(10, QStringLiteral("<Result10/>")));
+  struct Case {
+    CheckServer* server;
+    QString url;
+    QByteArray host;
+  };
+  const Case cases[] = {
+      {&v4, QStringLiteral("http://127.0.0.1:%1").arg(v4.port()), "127.0.0.1:" + QByteArray::number(v4.port())},
+      {&v4, QStringLiteral("http://LocalHost:%1/").arg(v4.port()), "localhost:" + QByteArray::number(v4.port())},
+      {&v6, QStringLiteral("http://[::1]:%1").arg(v6.port()), "[::1]:" + QByteArray::number(v6.port())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    TAgencyCheckClient client(settingsFor(c.url));
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(5000);
+    EXPECT_EQ(errorOf(client), QStringLiteral("<no error>"));
+    ASSERT_FALSE(c.server->requests().isEmpty());
+    EXPECT_EQ(c.server->requests().last().headers.value("host"), c.host);
+  }
+}
+
 TEST(AgencyCheckClient, RefusedConnectionGivesTheError)
 {
   quint16 port = 0;
@@ -321,6 +350,51 @@ TEST(AgencyCheckClient, AddressesThatAreNotAllowedSendNothing)
   client.AllowPlainHttpToLoopback(true);
   EXPECT_TRUE(errorOf(client).contains(QStringLiteral("пространството от имена")));
   EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The namespace goes into the SOAPAction header and the body only: one with a
+// control character (a line break would start a header or a request of its
+// own) is refused before anything is sent; the namespaces services use pass.
+TEST(AgencyCheckClient, TheNamespaceNeverBreaksTheRequestsHeaders)
+{
+  struct Case {
+    QString ns;
+    bool sent;
+  };
+  const Case cases[] = {
+      {kNamespace, true},
+      {QStringLiteral("urn:agency:iseodd"), true},
+      {QStringLiteral("http://агенция.test/проверка"), true},
+      {QStringLiteral("http://agency.test/a b"), true},
+      {QStringLiteral("http://agency.test/x\r\nX-Injected: 1"), false},
+      {QStringLiteral("http://agency.test/x\nX-Injected: 1"), false},
+      {QStringLiteral("http://agency.test/x\rX-Injected: 1"), false},
+      {QStringLiteral("http://agency.test/x") + QChar(0) + QStringLiteral("y"), false},
+      {QStringLiteral("http://agency.test/x\ty"), false},
+      {QStringLiteral("http://agency.test/x") + QChar(0x7f), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ns.toStdString());
+    CheckServer server;
+    server.answer(200, soapAnswer(10, QStringLiteral("<Result10/>")));
+    TApplicationsSettings s = settingsFor(server.url());
+    s.checkServiceNamespace = c.ns;
+    TAgencyCheckClient client(s);
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(5000);
+    const QString message = errorOf(client);
+    if (c.sent) {
+      EXPECT_EQ(message, QStringLiteral("<no error>"));
+      ASSERT_EQ(server.requests().size(), 1);
+      EXPECT_EQ(QString::fromUtf8(server.requests().first().headers.value("soapaction")),
+                QLatin1Char('"') + c.ns + QStringLiteral("/CheckPril10_XML_Out\""));
+    } else {
+      EXPECT_EQ(message, QStringLiteral("Пространството от имена на услугата за проверка съдържа управляващ символ."));
+      EXPECT_TRUE(server.requests().isEmpty());
+    }
+    for (const CheckServer::Request& r : server.requests())
+      EXPECT_FALSE(r.headers.contains("x-injected"));
+  }
 }
 
 TEST(AgencyCheckClient, UntrustedServerIsRefusedAndTheTestCaMakesItTrusted)
@@ -464,13 +538,17 @@ TEST(AgencyCheckClient, AHugeAnswerIsRefusedWithoutBeingHeld)
       // library, its certificates, the network layer), which is not counted.
       EXPECT_EQ(call(whole.size() + 1000).first, QStringLiteral("<no error>"));
       std::pair<QString, qint64> result;
-      const qint64 growthKb = MemoryPeak::peakGrowthKb([&] { result = call(huge); });
-      ASSERT_GE(growthKb, 0) << "the peak resident memory cannot be measured";
-      EXPECT_EQ(result.first, TAgencyCheckClient::ErrorPrefix() +
-                                  QStringLiteral(" отговорът на услугата е по-голям от 8 MB и не е приет."));
-      if (!MemoryPeak::kSanitizedAllocator) {
+      if (MemoryPeak::kSanitizedAllocator) {
+        // Its allocator gives pages back without the kernel's peak mark
+        // seeing them: the mark may even stand below where work began.
+        result = call(huge);
+      } else {
+        const qint64 growthKb = MemoryPeak::peakGrowthKb([&] { result = call(huge); });
+        ASSERT_GE(growthKb, 0) << "the peak resident memory cannot be measured";
         EXPECT_LE(growthKb, 16 * 1024);
       }
+      EXPECT_EQ(result.first, TAgencyCheckClient::ErrorPrefix() +
+                                  QStringLiteral(" отговорът на услугата е по-голям от 8 MB и не е приет."));
       // The refusal ends the exchange: the rest of the answer is not taken.
       EXPECT_LT(result.second, huge);
     }

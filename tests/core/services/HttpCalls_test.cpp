@@ -3,6 +3,7 @@
 // file as it arrives (DownloadURLToFile) without being held.
 #include "CheckServer.h"
 #include "GlobalUFiles.h"
+#include "HttpExchange.h"
 #include "MemoryPeak.h"
 #include "QorException.h"
 #include "TestSupport.h"
@@ -255,3 +256,32 @@ TEST(DownloadURLToFile, AHugeDownloadGoesToItsFileAsItArrives)
 }
 
 } // namespace
+
+// An authority the settings name is trusted beside the system's, never
+// instead of them: a service whose certificate a public authority signed
+// stays reachable once a file of further authorities is set.
+TEST(HttpTls, FurtherAuthoritiesAreTrustedBesideTheSystems)
+{
+  const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+  if (system.isEmpty())
+    GTEST_SKIP() << "this machine has no system certificate authorities";
+  const QList<QSslCertificate> extra =
+      QSslCertificate::fromData(CheckServer::read(QStringLiteral(":/tls/TestCA.pem")), QSsl::Pem);
+  ASSERT_FALSE(extra.isEmpty());
+  const struct {
+    const char* what;
+    QList<QSslCertificate> given;
+  } cases[] = {{"none given", {}}, {"a further authority", extra}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QSslConfiguration tls = HttpTlsConfiguration(c.given);
+    EXPECT_EQ(tls.peerVerifyMode(), QSslSocket::VerifyPeer);
+    if (c.given.isEmpty())
+      continue; // the default set-up, which loads the system's when a handshake needs them
+    const QList<QSslCertificate> trusted = tls.caCertificates();
+    for (const QSslCertificate& cert : system)
+      ASSERT_TRUE(trusted.contains(cert)) << cert.subjectDisplayName().toStdString();
+    for (const QSslCertificate& cert : c.given)
+      EXPECT_TRUE(trusted.contains(cert));
+  }
+}

@@ -1,6 +1,7 @@
 #include "CompensBatches.h"
 #include "CompensRecord.h"
 
+#include "BoxesWhileLocked.h"
 #include "CompensFixture.h"
 #include "DataModules.h"
 #include "GlobalUClock.h"
@@ -39,6 +40,20 @@ protected:
     return s;
   }
   QString file(const char* name) const { return exportFolder + QLatin1Char('/') + QLatin1String(name); }
+  // Another copy stores a copy of the first row: a change the send must see
+  // (storing a row's own values again changes nothing in the database).
+  static void storeACopyOfTheFirstRow(const QSqlDatabase& other)
+  {
+    QStringList columns;
+    QSqlQuery info = ExecSql(other, QStringLiteral("pragma table_info(\"Compens\")"));
+    while (info.next()) {
+      if (info.value(1).toString() != QLatin1String("Compens")) {
+        columns << QuoteIdent(info.value(1).toString());
+      }
+    }
+    ExecSql(other, QStringLiteral("insert into \"Compens\" (%1) select %1 from \"Compens\" order by \"Compens\" limit 1")
+                       .arg(columns.join(QLatin1Char(','))));
+  }
   QStringList files() const { return QDir(exportFolder).entryList(QDir::Files, QDir::Name); }
   int headerShown = 0;
 };
@@ -441,16 +456,38 @@ TEST_F(KilledCompensSend, TheNextSendPutsItRightAndSends)
 }
 
 // A benefit file that another copy's send writes while this send writes its
-// own, with the company's data changed meanwhile: the files are made again
-// under the lock, where no question may wait, so the send gives the lock up
-// and asks the folder's question; only a Yes writes over the other file.
+// own: the files are made again under the lock when the company's data changed
+// meanwhile, or installed there (the header file first) when they did not;
+// no question may wait under the lock, so the send gives the lock up and asks
+// the folder's question; only a Yes writes over the other file, and a No
+// leaves the header file that was there before as it was. Another copy can
+// write while a question waits.
 TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
 {
-  for (const int answer : {mrYes, mrNo}) {
-    SCOPED_TRACE(answer);
+  struct Case {
+    const char* what;
+    bool changed;  // another copy changes the company's data while the files are written
+    bool oldPopp;  // the header file is there before the send (its question answered Yes)
+    int answer;    // to the question asked after the lock
+  };
+  const Case cases[] = {
+      {"data changed, Yes", true, false, mrYes},
+      {"data changed, No", true, false, mrNo},
+      {"nothing changed, Yes", false, false, mrYes},
+      {"nothing changed, No", false, false, mrNo},
+      {"nothing changed, an old header file, No", false, true, mrNo},
+      {"data changed, an old header file, Yes", true, true, mrYes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
     addCompens(sickLeave());
+    if (c.oldPopp) {
+      QFile old(file("POPP2015.txt"));
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old header\r\n");
+    }
     ScopedSqlite other(db().databaseName());
     ASSERT_TRUE(other.isOpen());
     ProgressMeanwhile meanwhile;
@@ -459,28 +496,42 @@ TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
       ASSERT_TRUE(appeared.open(QIODevice::WriteOnly));
       appeared.write("another copy\r\n");
       appeared.close();
-      ExecSql(other.db(), QStringLiteral("update \"Compens\" set \"Pril15Info\" = \"Pril15Info\""));
+      if (c.changed) {
+        storeACopyOfTheFirstRow(other.db());
+      }
     };
+    // The questions on the screen as a user meets them: while one waits,
+    // another copy can take the company's write lock.
+    const BoxesWhileLocked user(other.db(), c.oldPopp ? QList<int>{mrYes, c.answer} : QList<int>{c.answer});
     CompensSendSteps s = steps();
     s.progress = &meanwhile;
-    QuietProcessingMessage.clear();
-    ScriptedAnswers::push(answer);
+    QuietProcessing = false;
     const CompensSendResult r = SendCompens(s);
-    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("съшествуват данни. Да се презапише ли върху тях?")), 1)
-        << QuietProcessingMessage.toStdString();
-    if (answer == mrYes) {
-      EXPECT_EQ(r.outcome, SendOutcome::Sent) << QuietProcessingMessage.toStdString();
+    QuietProcessing = true;
+    const std::string shown = user.shown().join(QLatin1Char('\n')).toStdString();
+    const QStringList questions = user.shown().filter(QStringLiteral("съшествуват данни. Да се презапише ли върху тях?"));
+    EXPECT_EQ(questions.size(), c.oldPopp ? 2 : 1) << shown;
+    EXPECT_EQ(questions.filter(QStringLiteral(" [free]")), questions) << shown;
+    if (c.answer == mrYes) {
+      EXPECT_EQ(r.outcome, SendOutcome::Sent) << shown;
       EXPECT_EQ(r.batches, QList<int>{1});
-      EXPECT_EQ(exportNos(), QList<int>{1});
-      EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), 1);
-      EXPECT_NE(readFile(file("POPO2015.txt")), QByteArray("another copy\r\n"));
-      EXPECT_EQ(files(), (QStringList{"POPO2015.txt", "POPP2015.txt"}));
+      // Made again from the rows as the other copy left them.
+      EXPECT_EQ(exportNos(), QList<int>(c.changed ? 2 : 1, 1));
+      EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), c.changed ? 2 : 1);
+      EXPECT_NE(readFile(file("POPP2015.txt")), QByteArray("old header\r\n"));
+      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                (QStringList{"POPO2015.txt", "POPP2015.txt"}));
     } else {
       EXPECT_EQ(r.outcome, SendOutcome::Declined);
-      EXPECT_EQ(exportNos(), QList<int>{0});
+      EXPECT_EQ(exportNos(), QList<int>(c.changed ? 2 : 1, 0));
       EXPECT_TRUE(batches().isEmpty());
       EXPECT_EQ(readFile(file("POPO2015.txt")), QByteArray("another copy\r\n"));
-      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"POPO2015.txt"});
+      QStringList expected{"POPO2015.txt"};
+      if (c.oldPopp) {
+        expected << "POPP2015.txt";
+        EXPECT_EQ(readFile(file("POPP2015.txt")), QByteArray("old header\r\n"));
+      }
+      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
     }
   }
 }

@@ -5,6 +5,7 @@
 // passes for this one's commit nor loses its temporary file.
 #include "Declr12015Batches.h"
 
+#include "BoxesWhileLocked.h"
 #include "DataModules.h"
 #include "Declr12015Fixture.h"
 #include "GlobalUFiles.h"
@@ -355,7 +356,7 @@ TEST_F(SendJournal, AnotherComputersTemporaryFileIsLeftAlone)
 // never under it: when another copy's change makes the file be written again
 // under the lock, the answer given before holds; a name that a file took only
 // while the send wrote makes the send give the lock up and ask then, and the
-// file is written over only on a Yes.
+// file is written over only on a Yes. Another copy can write while a question waits.
 TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
 {
   struct Case {
@@ -373,7 +374,8 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
       {"free name, data changed", false, false, true, mrYes, SendOutcome::Sent, 0},
       {"a file appears, data changed", false, true, true, mrYes, SendOutcome::Sent, 1},
       {"a file appears, nothing changed", false, true, false, mrYes, SendOutcome::Sent, 1},
-      {"a file appears, answered No", false, true, true, mrNo, SendOutcome::Stopped, 1},
+      {"a file appears, data changed, answered No", false, true, true, mrNo, SendOutcome::Stopped, 1},
+      {"a file appears, nothing changed, answered No", false, true, false, mrNo, SendOutcome::Stopped, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -395,20 +397,28 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
                                            "\"F6\") values (0, 0, 1, 2019, 'ДРУГ')"));
       }
     };
+    // The questions on the screen as a user meets them: while one waits,
+    // another copy can take the company's write lock.
+    const BoxesWhileLocked user(other.db(), {c.answer});
     Declr12015SendSteps s = steps();
     s.progress = &meanwhile;
-    QuietProcessingMessage.clear();
-    ScriptedAnswers::push(c.answer);
+    QuietProcessing = false;
     const Declr12015SendResult r = SendDeclr12015(s);
-    EXPECT_EQ(r.outcome, c.outcome) << QuietProcessingMessage.toStdString();
-    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Файлът съществува!")), c.questions)
-        << QuietProcessingMessage.toStdString();
+    QuietProcessing = true;
+    const std::string shown = user.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.outcome, c.outcome) << shown;
+    EXPECT_EQ(user.shown().filter(QStringLiteral("Файлът съществува!")),
+              QStringList(c.questions, QStringLiteral("Файлът съществува! Да се пише ли върху него? [free]")))
+        << shown;
+    // No journal, temporary or kept file is left, whichever way the send ended.
+    EXPECT_EQ(QDir(companyFolder()).entryList({QStringLiteral(".harvane-send-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("EMPL2019.TXT")});
     if (c.outcome == SendOutcome::Sent) {
       EXPECT_EQ(QString::fromLatin1(readFile(target())).count(QStringLiteral("\r\n")), c.changed ? 2 : 1);
     } else {
       EXPECT_EQ(readFile(target()), QByteArray("another program\r\n"));
-      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                QStringList{QStringLiteral("EMPL2019.TXT")});
       EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1")).toInt(), 0);
     }
   }
