@@ -489,6 +489,9 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
         return result;
       }
     }
+    // What the send says while it holds the company's data is shown once the
+    // lock is given up (declared first, it outlives the lock).
+    const TMessagesHeldBack heldBack;
     std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
     if (!lock) {
       result.outcome = SendOutcome::NotSent;

@@ -479,6 +479,9 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
         result.outcome = SendOutcomeOf(prepared.files.result);
         return result;
       }
+      // What the send says while it holds the company's data is shown once
+      // the lock is given up (declared first, it outlives the lock).
+      const TMessagesHeldBack heldBack;
       std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
       if (!lock) {
         result.outcome = SendOutcome::NotSent;

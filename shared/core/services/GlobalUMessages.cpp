@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QQueue>
 #include <QScreen>
@@ -229,6 +230,38 @@ int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons button
 }
 
 namespace Internal::GlobalUMessages {
+int execMessage(QWidget* owner, const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
+                TMsgDlgBtn defaultButton)
+{
+  std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(msg, dlgType, buttons, helpCtx, defaultButton));
+  if (owner && owner->window() != box->parentWidget()) {
+    box->setParent(owner->window(), box->windowFlags());
+    centreOnScreen(box.get());
+  }
+  box->exec();
+  return MessageDialogResult(box.get());
+}
+
+// The messages kept while a TMessagesHeldBack lives.
+struct HeldMessage {
+  QPointer<QWidget> owner;
+  bool hadOwner;
+  QString msg;
+  TMsgDlgType dlgType;
+  int helpCtx;
+};
+int heldBackDepth = 0;
+QList<HeldMessage> heldMessages;
+
+void showHeldMessages()
+{
+  while (!heldMessages.isEmpty()) {
+    const HeldMessage m = heldMessages.takeFirst();
+    // A window that is gone leaves its message to the active one.
+    execMessage(m.hadOwner ? m.owner.data() : nullptr, m.msg, m.dlgType, mbOK, m.helpCtx, mbOK);
+  }
+}
+
 int showMessage(QWidget* owner, const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
                 TMsgDlgBtn defaultButton, int quietResult)
 {
@@ -239,15 +272,22 @@ int showMessage(QWidget* owner, const QString& msg, TMsgDlgType dlgType, TMsgDlg
   if (ScriptedAnswers::hasAnswer()) {
     return ScriptedAnswers::takeFor(msg);
   }
-  std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(msg, dlgType, buttons, helpCtx, defaultButton));
-  if (owner && owner->window() != box->parentWidget()) {
-    box->setParent(owner->window(), box->windowFlags());
-    centreOnScreen(box.get());
+  if (heldBackDepth > 0 && buttons == TMsgDlgButtons(mbOK)) {
+    heldMessages.append({owner, owner != nullptr, msg, dlgType, helpCtx});
+    return mrOk;
   }
-  box->exec();
-  return MessageDialogResult(box.get());
+  showHeldMessages(); // what was said before a question comes before it
+  return execMessage(owner, msg, dlgType, buttons, helpCtx, defaultButton);
 }
 } // namespace Internal::GlobalUMessages
+
+TMessagesHeldBack::TMessagesHeldBack() { ++Internal::GlobalUMessages::heldBackDepth; }
+
+TMessagesHeldBack::~TMessagesHeldBack()
+{
+  if (--Internal::GlobalUMessages::heldBackDepth == 0)
+    Internal::GlobalUMessages::showHeldMessages();
+}
 
 int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
                   TMsgDlgBtn defaultButton, int quietResult)

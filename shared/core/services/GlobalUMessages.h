@@ -89,6 +89,20 @@ CORVEX_EXPORT int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlg
 CORVEX_EXPORT int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
                                 int quietResult = mrNone);
 
+// While one lives, a message box that only tells (its one button OK) is
+// kept instead of shown, and the kept ones are shown in order when the last
+// one ends, or before a box that asks: a send that holds the company's data
+// says what happened once it has let them go, so that no other copy's save
+// waits while the box is read. Quiet processing and scripted answers are as
+// ever.
+class CORVEX_EXPORT TMessagesHeldBack {
+public:
+  TMessagesHeldBack();
+  ~TMessagesHeldBack();
+  TMessagesHeldBack(const TMessagesHeldBack&) = delete;
+  TMessagesHeldBack& operator=(const TMessagesHeldBack&) = delete;
+};
+
 // The same, owned by and modal over the window of owner (when given), so it
 // stays on top of the form that asked whichever window the system reports
 // active.

@@ -441,3 +441,41 @@ TEST_F(RegionalSettings, NoKeepsFormatsAndTheTickSilencesLaterChecks)
   EXPECT_TRUE(ScriptedAnswers::hasAnswer());
   EXPECT_EQ(ApplicationRegionalFormat().shortDateFormat, QStringLiteral("d.M.yy"));
 }
+
+// Telling boxes kept while a hold-back lives come in order when the last
+// hold ends, or before a question, which is never kept.
+TEST_F(Messages, HeldBackMessagesComeAtTheEndOrBeforeAQuestion)
+{
+  QuietProcessing = false;
+  QStringList shown;
+  {
+    const ModalDriver::CloseEveryModal user([&shown](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w))
+        shown << box->text();
+    });
+    {
+      const TMessagesHeldBack outer;
+      EXPECT_EQ(MessageDlgQor(QStringLiteral("едно"), mtError, mbOK, 0, mrOk), mrOk);
+      {
+        const TMessagesHeldBack inner;
+        MessageDlgQor(QStringLiteral("две"), mtInformation, mbOK, 0, mrOk);
+      }
+      EXPECT_TRUE(shown.isEmpty()) << "an inner hold's end shows nothing";
+      MessageDlgQor(QStringLiteral("Да продължа ли?"), mtConfirmation, mbYes | mbNo, 0, mrNo);
+      EXPECT_EQ(shown, (QStringList{QStringLiteral("едно"), QStringLiteral("две"), QStringLiteral("Да продължа ли?")}));
+      MessageDlgQor(QStringLiteral("три"), mtInformation, mbOK, 0, mrOk);
+      EXPECT_EQ(shown.size(), 3);
+    }
+    EXPECT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown.value(3), QStringLiteral("три"));
+    MessageDlgQor(QStringLiteral("четири"), mtInformation, mbOK, 0, mrOk);
+    EXPECT_EQ(shown.value(4), QStringLiteral("четири")) << "without a hold a box shows at once";
+  }
+  QuietProcessing = true;
+  {
+    const TMessagesHeldBack quiet;
+    QuietProcessingMessage.clear();
+    MessageDlgQor(QStringLiteral("тихо"), mtInformation, mbOK, 0, mrOk);
+    EXPECT_EQ(QuietProcessingMessage, QStringLiteral("тихо")) << "quiet processing collects at once";
+  }
+}

@@ -424,6 +424,58 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
   }
 }
 
+// What the send has to say while it holds the company's data (another copy
+// sent the rows meanwhile, a link was planted at the file's name) is shown
+// once the send has let the data go: no other copy's save waits while the
+// box is read.
+TEST_F(SendJournal, TheSendsMessagesWaitUntilTheLockIsGivenUp)
+{
+  struct Case {
+    const char* what;
+    bool sentByOther; // another copy sends the rows while this one writes its file
+    bool link;        // a link takes the file's name meanwhile
+    SendOutcome outcome;
+    QStringList shown;
+  };
+  const Case cases[] = {
+      {"the rows sent by another copy", true, false, SendOutcome::Empty,
+       {QStringLiteral("Няма текущи данни за изпращане! [free]")}},
+      {"a link at the name", false, true, SendOutcome::NotSent,
+       {QStringLiteral("<the link refused> [free]"), QStringLiteral("Данните не са изпратени! [free]")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    addRow(richRow(2019));
+    ScopedSqlite other(DataFileOf(companyFolder()));
+    ASSERT_TRUE(other.isOpen());
+    const QString elsewhere = exportFile(QStringLiteral("elsewhere.txt"));
+    ProgressMeanwhile meanwhile;
+    meanwhile.once = [&] {
+      if (c.sentByOther) {
+        ExecSql(other.db(), QStringLiteral("update \"Declr1_2015\" set \"Status\" = 1, \"ExportNo\" = 7"));
+      }
+      if (c.link) {
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(target()).constData()), 0);
+      }
+    };
+    const BoxesWhileLocked user(other.db());
+    Declr12015SendSteps s = steps();
+    s.progress = &meanwhile;
+    QuietProcessing = false;
+    const Declr12015SendResult r = SendDeclr12015(s);
+    QuietProcessing = true;
+    QStringList expected = c.shown;
+    expected.replaceInStrings(QStringLiteral("<the link refused>"), SymLinkRefusedMessage(target()));
+    const std::string shown = user.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.outcome, c.outcome) << shown;
+    EXPECT_EQ(user.shown(), expected) << shown;
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 0")).toInt(),
+              c.sentByOther ? 0 : 1);
+  }
+}
+
 // A copy on another computer - its own computer name and its own disk at the
 // export folder's path - numbers the batch that this computer's killed send
 // had taken. This computer's next opening tells the killed send's commit
