@@ -720,6 +720,46 @@ protected:
   }
 };
 
+// The wrapped caption beside an input. The form layout measures a row's
+// height with its caption as wide as the caption column, but places each
+// caption only as wide as its own size hint: a caption whose hint is
+// narrower than the column (a wrapped label's hint is narrow) would wrap to
+// more lines than its row holds and be cut at the bottom. Every caption of
+// one layout therefore hints the column's width.
+class InputCaption : public QLabel {
+public:
+  InputCaption(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+
+  QSize sizeHint() const override
+  {
+    QSize hint = QLabel::sizeHint();
+    if (columnWidth_ > hint.width())
+      hint = QSize(columnWidth_, heightForWidth(columnWidth_));
+    return hint;
+  }
+
+  // Gives every caption of the layout the widest caption's hint.
+  static void alignColumn(const QFormLayout* form)
+  {
+    QList<InputCaption*> captions;
+    int widest = 0;
+    for (int row = 0; row < form->rowCount(); ++row) {
+      const QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+      if (auto* caption = item ? dynamic_cast<InputCaption*>(item->widget()) : nullptr) {
+        captions.append(caption);
+        widest = qMax(widest, caption->QLabel::sizeHint().width());
+      }
+    }
+    for (InputCaption* caption : std::as_const(captions)) {
+      caption->columnWidth_ = widest;
+      caption->updateGeometry();
+    }
+  }
+
+private:
+  int columnWidth_ = 0;
+};
+
 } // namespace Internal::ApplicationFormImpl
 
 TApplicationForm::TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TApplicationDocument> document,
@@ -877,8 +917,7 @@ void TApplicationForm::Build()
         rowLayout->addWidget(new CheckCaption(caption(description.path, a.name), check, row), 1);
         form->addRow(row);
       } else {
-        auto* label = new QLabel(caption(description.path, a.name), parent);
-        label->setWordWrap(true);
+        auto* label = new InputCaption(caption(description.path, a.name), parent);
         label->setBuddy(edit);
         form->addRow(label, edit);
       }
@@ -897,6 +936,8 @@ void TApplicationForm::Build()
   }
   for (QVBoxLayout* l : std::as_const(pageLayouts))
     l->addStretch(1);
+  for (const QFormLayout* form : findChildren<QFormLayout*>())
+    InputCaption::alignColumn(form);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
