@@ -164,18 +164,22 @@ TEST(ApplicationForm, ARefusedDateNamesItsCaption)
   QuietProcessingMessage.clear();
   auto form = CreateApplicationForm(9, QString(), kStored, QString());
   auto* number = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("Number")));
-  auto* from = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("FromDate")));
+  auto* from = qobject_cast<TQorDateTimePicker*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("FromDate")));
   ASSERT_TRUE(number && from);
   form->show();
   QApplication::setActiveWindow(form.get());
   from->setFocus();
-  from->selectAll();
   QTest::keyClicks(from, QStringLiteral("32.13.2026"));
   number->setFocus();
+  QApplication::processEvents(); // the refusal is said once the focus has moved
   const QString said = QuietProcessingMessage.trimmed();
   EXPECT_TRUE(said.contains(QStringLiteral("\"В отпуск от\""))) << said.toStdString();
   EXPECT_FALSE(said.contains(QStringLiteral("непредвидена"))) << said.toStdString();
   EXPECT_FALSE(said.contains(QStringLiteral("BaseData_BL_FromDate"))) << said.toStdString();
+  form->hide();
+  QApplication::processEvents();
+  QuietProcessing = false;
+  QuietProcessingMessage.clear();
 }
 
 TEST(ApplicationForm, AnotherKindIsRefusedWithTheFormatWarning)
