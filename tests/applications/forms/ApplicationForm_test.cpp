@@ -1,6 +1,7 @@
 #include "App9Document.h"
 #include "ApplicationForm.h"
 #include "ApplicationsTestSupport.h"
+#include "DocumentFixture.h"
 #include "CodeListCombo.h"
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
@@ -527,13 +528,12 @@ const DateField kDateFields[] = {
     {11, "BaseData", "DateFromRequest", "Начална дата за изплащане на обезщетението"},
 };
 
-QString storedDateOf(int kind, const QString& path, const QString& attr, const QString& serial)
+// A stored document of the kind holding the date (invalid: none).
+QString storedDateOf(int kind, const QString& path, const QString& attr, const QDate& date)
 {
-  const int slash = path.indexOf(QLatin1Char('/'));
-  const QString element = slash < 0 ? QStringLiteral("<%1 %2=\"%3\"/>").arg(path, attr, serial)
-                                    : QStringLiteral("<%1><%2 %3=\"%4\"/></%1>").arg(path.left(slash),
-                                                                                      path.mid(slash + 1), attr, serial);
-  return QStringLiteral("<Pril%1>%2</Pril%1>").arg(QString::number(kind), element);
+  std::unique_ptr<TApplicationDocument> doc = newApplicationDocument(kind);
+  doc->SetValue(path, attr, date);
+  return doc->SaveToXML(false);
 }
 
 QString serialOf(const QDate& date)
@@ -568,7 +568,7 @@ TEST(ApplicationForm, DateFieldsTakeAWholeTypedDateOrRefuseIt)
     for (const auto& t : typings) {
       SCOPED_TRACE(std::string(f.attr) + " " + t.typed);
       auto form = CreateApplicationForm(f.kind, QString(), QString(),
-                                        storedDateOf(f.kind, path, attr, serialOf(stored)));
+                                        storedDateOf(f.kind, path, attr, stored));
       auto* date = qobject_cast<TQorDateTimePicker*>(form->Edit(path, attr));
       ASSERT_TRUE(date);
       EXPECT_EQ(date->text(), QStringLiteral("17.12.2026"));
@@ -576,16 +576,15 @@ TEST(ApplicationForm, DateFieldsTakeAWholeTypedDateOrRefuseIt)
       bringForward(date);
       QApplication::setActiveWindow(form.get());
       QApplication::processEvents();
+      QuietProcessing = true; // a refusal is collected, not shown
+      QuietProcessingMessage.clear();
       date->setFocus(Qt::MouseFocusReason);
       QTest::keyClicks(date, QString::fromUtf8(t.typed));
-      QuietProcessing = true;
-      QuietProcessingMessage.clear();
+      EXPECT_TRUE(date->IsTyping());
       // Leaving the field takes the typed text.
       form->findChild<QPushButton*>(QStringLiteral("btnSynch"))->setFocus(Qt::TabFocusReason);
       QApplication::processEvents();
       const QString said = QuietProcessingMessage;
-      QuietProcessing = false;
-      QuietProcessingMessage.clear();
       const auto saved = parsed(form->SaveToXML(false));
       EXPECT_EQ(at(saved.get(), path)->attribute(attr), serialOf(t.saved.isValid() ? t.saved : stored));
       if (t.saved.isValid()) {
@@ -596,6 +595,9 @@ TEST(ApplicationForm, DateFieldsTakeAWholeTypedDateOrRefuseIt)
         EXPECT_EQ(date->text(), QStringLiteral("17.12.2026"));
       }
       form->hide();
+      QApplication::processEvents();
+      QuietProcessing = false;
+      QuietProcessingMessage.clear();
     }
     // An empty field shows blank, gives back no date and opens its calendar on today.
     auto form = CreateApplicationForm(f.kind, QString(), QString(), QString());
@@ -643,7 +645,7 @@ TEST(ApplicationForm, ClosingOverATypedDateAsksToSaveItOrSaysWhyNot)
       SCOPED_TRACE(std::string(f.attr) + " " + c.typed);
       // The stored document as the form writes it, so that an untouched close asks nothing.
       QString xml = CreateApplicationForm(f.kind, QString(), QString(),
-                                          storedDateOf(f.kind, path, attr, serialOf(QDate(2026, 12, 17))))
+                                          storedDateOf(f.kind, path, attr, QDate(2026, 12, 17)))
                         ->SaveToXML(false);
       QStringList questions;
       ModalDriver::onNextModal([&](QWidget* form) {
