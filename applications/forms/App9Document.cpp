@@ -128,11 +128,11 @@ TLoadOutcome TApp9Document::Synchronise(const QString& baseXml, QString* error)
        {"RiskInsured", "DateOfAchievingInsuranceRights", "InsuranceRightsOZM", "DateOfAchievingInsuranceRightsOZM",
         "TypeOfIsured", "DogsCount", "DogPorN", "EmploymentType", "EmploymentDateExpire", "InsuranceTerminationDate"});
   // Only the Yes option of the six-month question is refreshed; a No answer
-  // stays unless the base says Yes.
+  // (or a stored answer the options lack) stays unless the base says Yes.
   const QString data1 = QStringLiteral("Declaration/Data1");
   const QString six = QStringLiteral("SixMonthsInsurance");
   const int oldSix = Value(data1, six).toInt();
-  SetValue(data1, six, fresh.Value(data1, six).toInt() == 1 ? 1 : (oldSix == 0 ? 0 : 9));
+  SetValue(data1, six, fresh.Value(data1, six).toInt() == 1 ? 1 : (oldSix == 1 ? 9 : oldSix));
   take("Declaration/BLInEmplReg", {"Number", "Date"});
   take("Declaration/Bank", {"BankDeclared", "IBAN", "BIC", "Bank"});
   MemDataSet* hours = Table(QStringLiteral("WorkDayHours"));

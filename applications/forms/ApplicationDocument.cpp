@@ -54,20 +54,11 @@ const QorXmlNode* findParent(const QorXmlNode* root, const QString& path)
   return slash < 0 ? root : findPath(root, path.left(slash));
 }
 
-// A requester kind read from a stored RequestEGNType: 0 when the code list
-// lacks it (the edit stays empty).
+// A requester kind read from a stored RequestEGNType; a kind the code list
+// lacks is kept as it is (0 is no kind).
 int requestKindOf(const QorXmlNode* element, const QString& attr)
 {
-  const int kind =
-      RequesterKindFromStored(element->hasAttribute(attr) ? QVariant(StoredWhole(element, attr, -1)) : QVariant());
-  if (kind <= 0)
-    return 0;
-  std::unique_ptr<MemDataSet> list = NomenclatureTable(nkRequesterKind);
-  for (list->first(); !list->eof(); list->next()) {
-    if (list->fieldByName(QStringLiteral("ID"))->asInteger() == kind)
-      return kind;
-  }
-  return 0;
+  return RequesterKindFromStored(element->hasAttribute(attr) ? QVariant(StoredWhole(element, attr, -1)) : QVariant());
 }
 
 } // namespace Internal::ApplicationDocumentImpl
@@ -442,7 +433,7 @@ QString TApplicationDocument::SaveToXML(bool stamp) const
         element->setAttribute(a.name, v.toInt() == 0 ? 0 : 2);
         break;
       case TStoredValueKind::RequestKind:
-        element->setAttribute(a.name, v.toInt() > 0 ? v.toInt() - 1 : -1);
+        element->setAttribute(a.name, v.toInt() - 1);
         break;
       case TStoredValueKind::Check:
         element->setAttribute(a.name, v.toBool());
@@ -522,8 +513,8 @@ TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* erro
           v = int(StoredWhole(element, a.name, a.defaultIndex));
           break;
         case TStoredValueKind::Tri: {
-          const qint64 t = StoredWhole(element, a.name, 9);
-          v = (t == 0 || t == 1) ? int(t) : 9;
+          // An answer other than 0, 1 and 9 selects neither option and is kept.
+          v = int(StoredWhole(element, a.name, 9));
           break;
         }
         case TStoredValueKind::IdKind: {

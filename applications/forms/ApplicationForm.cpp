@@ -15,8 +15,8 @@
 #include "GridPairChoice.h"
 #include "MemDataSet.h"
 #include "Nomenclatures.h"
-#include "QorDBEditU.h"
 #include "QorDBGrid.h"
+#include "QorDateTimePicker.h"
 #include "QorDialogs.h"
 #include "QorException.h"
 #include "QuillonExports.h"
@@ -720,6 +720,46 @@ protected:
   }
 };
 
+// The wrapped caption beside an input. The form layout measures a row's
+// height with its caption as wide as the caption column, but places each
+// caption only as wide as its own size hint: a caption whose hint is
+// narrower than the column (a wrapped label's hint is narrow) would wrap to
+// more lines than its row holds and be cut at the bottom. Every caption of
+// one layout therefore hints the column's width.
+class InputCaption : public QLabel {
+public:
+  InputCaption(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+
+  QSize sizeHint() const override
+  {
+    QSize hint = QLabel::sizeHint();
+    if (columnWidth_ > hint.width())
+      hint = QSize(columnWidth_, heightForWidth(columnWidth_));
+    return hint;
+  }
+
+  // Gives every caption of the layout the widest caption's hint.
+  static void alignColumn(const QFormLayout* form)
+  {
+    QList<InputCaption*> captions;
+    int widest = 0;
+    for (int row = 0; row < form->rowCount(); ++row) {
+      const QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+      if (auto* caption = item ? dynamic_cast<InputCaption*>(item->widget()) : nullptr) {
+        captions.append(caption);
+        widest = qMax(widest, caption->QLabel::sizeHint().width());
+      }
+    }
+    for (InputCaption* caption : std::as_const(captions)) {
+      caption->columnWidth_ = widest;
+      caption->updateGeometry();
+    }
+  }
+
+private:
+  int columnWidth_ = 0;
+};
+
 } // namespace Internal::ApplicationFormImpl
 
 TApplicationForm::TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TApplicationDocument> document,
@@ -737,9 +777,6 @@ TApplicationForm::TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TAp
 
 TApplicationForm::~TApplicationForm()
 {
-  // The date edits go before the dates row they show.
-  qDeleteAll(findChildren<TQorDBEdit*>());
-  delete datesSource_;
   // The grids, their bars and their data sources go before the tables they show.
   delete childrenKindChoice_;
   for (TQorDBGrid* grid : std::as_const(grids_)) {
@@ -778,7 +815,6 @@ void TApplicationForm::Build()
   dates_->append();
   dates_->post();
   dates_->edit();
-  datesSource_ = new DataSource(dates_.get());
   auto* bar = new QToolBar(this);
   auto* settings = new QToolButton(bar);
   settings->setObjectName(QStringLiteral("sbSettings"));
@@ -877,8 +913,7 @@ void TApplicationForm::Build()
         rowLayout->addWidget(new CheckCaption(caption(description.path, a.name), check, row), 1);
         form->addRow(row);
       } else {
-        auto* label = new QLabel(caption(description.path, a.name), parent);
-        label->setWordWrap(true);
+        auto* label = new InputCaption(caption(description.path, a.name), parent);
         label->setBuddy(edit);
         form->addRow(label, edit);
       }
@@ -897,6 +932,8 @@ void TApplicationForm::Build()
   }
   for (QVBoxLayout* l : std::as_const(pageLayouts))
     l->addStretch(1);
+  for (const QFormLayout* form : findChildren<QFormLayout*>())
+    InputCaption::alignColumn(form);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -1002,10 +1039,15 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
     edit = pair(QStringLiteral("ЕГН"), QStringLiteral("ЛНЧ / СлН"));
     break;
   case TStoredValueKind::Date: {
-    // The system's data-aware edit over the date's column of the dates row
-    // (its calendar on the push button and Alt+Down).
-    auto* date = new TQorDBEdit(parent);
-    date->SetDataSource(datesSource_, dateFieldOf(description.path, a.name));
+    // The one date editor (a typed date taken whole or refused naming the
+    // caption, its calendar on the arrow and Alt+Down); it shows the date's
+    // column of the dates row. Any date a stored day number holds shows;
+    // the earliest stands for no date.
+    auto* date = new TQorDateTimePicker(QDate(), parent);
+    date->setMinimumDate(QDate(100, 1, 1));
+    date->SetAllowsNoDate(true);
+    date->setCalendarPopup(true);
+    date->SetCaption(caption(description.path, a.name));
     edit = date;
     break;
   }
@@ -1127,19 +1169,19 @@ void TApplicationForm::DocumentToForm()
       QWidget* edit = edits_.value(key(description.path, a.name));
       const QVariant v = document_->Value(description.path, a.name);
       if (auto* kinds = qobject_cast<TCodeListCombo*>(edit)) {
-        // The document holds 0 for no kind, and for a kind the list lacks.
-        kinds->setCode(v.toInt() > 0 ? QVariant(v.toInt()) : QVariant());
+        // The document holds 0 for no kind; a kind the list lacks is shown as kept.
+        kinds->setCode(v.toInt() != 0 ? QVariant(v.toInt()) : QVariant());
       } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
         combo->setCurrentIndex(v.toInt() < combo->count() ? v.toInt() : -1);
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         check->setChecked(v.toBool());
-      } else if (auto* date = qobject_cast<TQorDBEdit*>(edit)) {
+      } else if (auto* date = qobject_cast<TQorDateTimePicker*>(edit)) {
         Field* f = dates_->fieldByName(dateFieldOf(description.path, a.name));
         if (v.toDate().isValid())
           f->setAsDateTime(WallClockDateTime(v.toDate()));
         else
           f->clear();
-        date->ShowFieldText();
+        date->SetDate(v.toDate());
       } else if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         line->setText(v.toString());
       } else if (edit) {
@@ -1156,22 +1198,6 @@ void TApplicationForm::DocumentToForm()
 void TApplicationForm::FormToDocument()
 {
   using namespace Internal::ApplicationFormImpl;
-  // Dates typed and not yet written go into the dates row first. Writing one
-  // shows the row again in every date edit, so the typed texts are taken
-  // before; a text the column cannot take leaves the column as it was.
-  QList<std::pair<TQorDBEdit*, QString>> typed;
-  for (TQorDBEdit* date : findChildren<TQorDBEdit*>()) {
-    if (date->isModified())
-      typed.append({date, date->text()});
-  }
-  for (const auto& [date, text] : typed) {
-    date->setText(text);
-    try {
-      date->UpdateData();
-    } catch (const std::exception&) {
-      date->ShowFieldText();
-    }
-  }
   for (const TElementDescription& description : document_->Descriptions()) {
     for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
@@ -1179,22 +1205,34 @@ void TApplicationForm::FormToDocument()
       if (auto* kinds = qobject_cast<TCodeListCombo*>(edit)) {
         v = kinds->code().toInt();
       } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
-        // A stored index the list lacks is kept.
+        // A stored index the list lacks (above it or below -1) is kept.
         const int stored = document_->Value(description.path, a.name).toInt();
-        v = combo->currentIndex() < 0 && stored >= combo->count() ? stored : combo->currentIndex();
+        v = combo->currentIndex() < 0 && (stored >= combo->count() || stored < -1) ? stored : combo->currentIndex();
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         v = check->isChecked();
-      } else if (qobject_cast<TQorDBEdit*>(edit)) {
-        const Field* f = dates_->fieldByName(dateFieldOf(description.path, a.name));
-        v = f->isNull() ? QDate() : f->asDate();
+      } else if (auto* date = qobject_cast<TQorDateTimePicker*>(edit)) {
+        // A date typed and not yet taken reads as leaving the field takes it.
+        const QDate d = date->Date();
+        Field* f = dates_->fieldByName(dateFieldOf(description.path, a.name));
+        if (d.isValid())
+          f->setAsDateTime(WallClockDateTime(d));
+        else
+          f->clear();
+        v = d;
       } else if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         v = line->text();
       } else if (edit) {
         const QList<QRadioButton*> options = edit->findChildren<QRadioButton*>();
-        if (a.kind == TStoredValueKind::Tri)
-          v = options.value(0)->isChecked() ? 1 : options.value(1)->isChecked() ? 0 : 9;
-        else
+        if (a.kind == TStoredValueKind::Tri) {
+          // An answer the options lack, shown as neither, is kept.
+          const int stored = document_->Value(description.path, a.name).toInt();
+          v = options.value(0)->isChecked()   ? 1
+              : options.value(1)->isChecked() ? 0
+              : stored == 0 || stored == 1    ? 9
+                                              : stored;
+        } else {
           v = options.value(0)->isChecked() ? 0 : options.value(1)->isChecked() ? 2 : -1;
+        }
       }
       document_->SetValue(description.path, a.name, v);
     }

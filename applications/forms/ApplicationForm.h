@@ -5,7 +5,7 @@
 // 9 splits its circumstances over four inner pages), each page scrolling on its
 // own, a group per element, one edit per value (combo box for a list index, check
 // box, a pair of options for a three-state answer or an identifier kind,
-// the system's data-aware edit over a one-row dates table, line edit or
+// the one date editor over a one-row dates table, line edit or
 // choice edit), a grid per table, and the attach and save buttons of
 // attached documents.
 //
@@ -97,7 +97,6 @@ private:
   std::unique_ptr<MemDataSet> dates_;
   std::unique_ptr<MemDataSet> identifierKinds_;
   TGridPairChoice* childrenKindChoice_ = nullptr;
-  DataSource* datesSource_ = nullptr;
   QWidget* savePanel_ = nullptr;
   QAction* savePanelAction_ = nullptr;
   QAction* exitPanel_ = nullptr;

@@ -7,6 +7,7 @@
 #include "UStatusBarSec.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,6 +188,8 @@ void SetFormReadOnly(QWidget* form, bool readOnly)
         if (QAction* button = NomChooserButton(line))
           button->setVisible(false);
       }
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+      spin->setReadOnly(readOnly);
     } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
       text->setReadOnly(readOnly);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {

@@ -73,7 +73,7 @@ QUILLON_EXPORT void ChooseNomElement(QLineEdit* edit);
 // text; empty when there is none.
 QUILLON_EXPORT void ShowNomElementHint(QLineEdit* edit);
 
-// Makes every edit, memo, grid and choice edit of the form read-only (or
+// Makes every edit, date field, memo, grid and choice edit of the form read-only (or
 // writable) and disables (enables) its radio buttons, check boxes and combo
 // boxes. A choice edit made read-only loses its push button for good.
 QUILLON_EXPORT void SetFormReadOnly(QWidget* form, bool readOnly);

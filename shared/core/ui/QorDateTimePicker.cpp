@@ -185,8 +185,13 @@ bool TQorDateTimePicker::takeTyped(QString* refusal)
     SetDate(typed);
     return true;
   }
-  *refusal = text.trimmed().isEmpty() ? QStringLiteral("Въведете дата.")
-                                      : QStringLiteral("\"%1\" не е валидна дата.").arg(text.trimmed());
+  if (caption_.isEmpty())
+    *refusal = text.trimmed().isEmpty() ? QStringLiteral("Въведете дата.")
+                                        : QStringLiteral("\"%1\" не е валидна дата.").arg(text.trimmed());
+  else
+    *refusal = text.trimmed().isEmpty()
+                   ? QStringLiteral("Въведете дата в поле \"%1\".").arg(caption_)
+                   : QStringLiteral("\"%1\" не е валидна дата за поле \"%2\".").arg(text.trimmed(), caption_);
   return false;
 }
 

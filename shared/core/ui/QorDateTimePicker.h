@@ -55,6 +55,8 @@ public:
   // field; its earliest date then stands for no date and cannot be chosen.
   void SetAllowsNoDate(bool allows);
   bool AllowsNoDate() const { return allowsNoDate_; }
+  // The caption the field is shown under; a refusal names it when set.
+  void SetCaption(const QString& caption) { caption_ = caption; }
   // The date, typed text not yet taken read as leaving the field takes it
   // (a refused text reads as the date shown before); invalid when the field
   // holds no date. Every reader of the field's value reads it here.
@@ -100,6 +102,7 @@ private:
 
   QMenu* popupMenu_;
   QAction* initSettingsItem_;
+  QString caption_;
   bool allowsNoDate_ = false;
   bool typing_ = false;
 };

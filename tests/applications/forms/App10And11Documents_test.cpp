@@ -7,6 +7,7 @@
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "QorDBGrid.h"
+#include "QorDateTimePicker.h"
 #include "UStatusBarSec.h"
 
 #include <QApplication>
@@ -159,12 +160,13 @@ TEST(App10And11Document, MissingAndOddValues)
     EXPECT_EQ(doc->Value(QString::fromLatin1(c.path), QString::fromLatin1(c.attr)), c.value)
         << c.kind << " " << c.path << "@" << c.attr;
   }
-  // Requester kinds: old numbers mapped, unknown ones empty; written one lower.
+  // Requester kinds: old numbers mapped, ones the code list lacks kept; written one lower.
   const struct {
     const char* stored;
     int kind;
     const char* written;
-  } kinds[] = {{"4", 9, "8"}, {"5", 10, "9"}, {"12", 9, "8"}, {"-1", 0, "-1"}, {"1", 2, "1"}, {"40", 0, "-1"}};
+  } kinds[] = {{"4", 9, "8"},  {"5", 10, "9"}, {"12", 9, "8"},  {"-1", 0, "-1"},
+               {"1", 2, "1"},  {"40", 41, "40"}, {"-7", -6, "-7"}};
   for (const auto& k : kinds) {
     TApp10Document doc;
     ASSERT_EQ(doc.LoadFromXML(minimal(10, QStringLiteral("<BaseData><InsuredInfo RequestEGNType=\"%1\" FlagEGN=\"1\"/>"
@@ -385,23 +387,23 @@ TEST(App10And11Form, EditingShowsSaveAndCancelViewingOnlyExit)
   }
 }
 
-TEST(App10And11Form, DatesGoThroughTheDataAwareEditsOfTheDatesRow)
+TEST(App10And11Form, DatesGoThroughTheDateEditors)
 {
   auto form = CreateApplicationForm(10, QString(), QString(),
                                     QStringLiteral("<Pril10><BaseData DateFromRequest=\"45000\"/></Pril10>"));
-  auto* from = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData"), QStringLiteral("DateFromRequest")));
-  auto* order = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("Declaration"), QStringLiteral("OrderDate")));
+  auto* from = qobject_cast<TQorDateTimePicker*>(form->Edit(QStringLiteral("BaseData"), QStringLiteral("DateFromRequest")));
+  auto* order = qobject_cast<TQorDateTimePicker*>(form->Edit(QStringLiteral("Declaration"), QStringLiteral("OrderDate")));
   ASSERT_TRUE(from && order);
-  EXPECT_EQ(from->metaObject()->className(), std::string("TQorDBEdit"));
   EXPECT_EQ(from->text(), QStringLiteral("15.03.2023"));
   EXPECT_TRUE(order->text().trimmed().isEmpty());
-  // A typed date is stored; an emptied one leaves its attribute out.
-  order->setText(QStringLiteral("01.02.2025"));
-  order->setModified(true);
-  from->setText(QString());
-  from->setModified(true);
+  // A date set is stored; an emptied one leaves its attribute out.
+  order->SetDate(QDate(2025, 2, 1));
+  from->SetDate(QDate());
   const auto saved = parsed(form->SaveToXML(false));
   EXPECT_EQ(at(saved.get(), QStringLiteral("Declaration"))->attribute(QStringLiteral("OrderDate")),
             QString::number(QDate(1899, 12, 30).daysTo(QDate(2025, 2, 1))));
   EXPECT_FALSE(at(saved.get(), QStringLiteral("BaseData"))->hasAttribute(QStringLiteral("DateFromRequest")));
+  // Viewing only, a date field takes no typing.
+  form->SetReadOnlyMode(true);
+  EXPECT_TRUE(order->isReadOnly());
 }

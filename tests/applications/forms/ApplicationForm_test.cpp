@@ -1,13 +1,18 @@
 #include "App9Document.h"
 #include "ApplicationForm.h"
 #include "ApplicationsTestSupport.h"
+#include "DocumentFixture.h"
+#include "CodeListCombo.h"
+#include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "QorDBGrid.h"
+#include "QorDateTimePicker.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -160,18 +165,22 @@ TEST(ApplicationForm, ARefusedDateNamesItsCaption)
   QuietProcessingMessage.clear();
   auto form = CreateApplicationForm(9, QString(), kStored, QString());
   auto* number = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("Number")));
-  auto* from = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("FromDate")));
+  auto* from = qobject_cast<TQorDateTimePicker*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("FromDate")));
   ASSERT_TRUE(number && from);
   form->show();
   QApplication::setActiveWindow(form.get());
   from->setFocus();
-  from->selectAll();
   QTest::keyClicks(from, QStringLiteral("32.13.2026"));
   number->setFocus();
+  QApplication::processEvents(); // the refusal is said once the focus has moved
   const QString said = QuietProcessingMessage.trimmed();
   EXPECT_TRUE(said.contains(QStringLiteral("\"В отпуск от\""))) << said.toStdString();
   EXPECT_FALSE(said.contains(QStringLiteral("непредвидена"))) << said.toStdString();
   EXPECT_FALSE(said.contains(QStringLiteral("BaseData_BL_FromDate"))) << said.toStdString();
+  form->hide();
+  QApplication::processEvents();
+  QuietProcessing = false;
+  QuietProcessingMessage.clear();
 }
 
 TEST(ApplicationForm, AnotherKindIsRefusedWithTheFormatWarning)
@@ -431,6 +440,248 @@ TEST(ApplicationForm, EveryValueShowsItsOwnCaption)
       auto* label = form->findChild<QLabel*>(name);
       ASSERT_TRUE(label) << kind << " " << name.toStdString();
       EXPECT_FALSE(label->text().isEmpty());
+    }
+  }
+}
+
+// Every caption (beside an input or a check box, in the header and on every
+// page) is as tall as its wrapped lines need at the form's opening size.
+TEST(ApplicationForm, EveryCaptionShowsWholeAtTheOpeningSize)
+{
+  using namespace ApplicationFormTest;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  for (int kind : {9, 10, 11}) {
+    auto form = CreateApplicationForm(kind, QString(), QString(), QString());
+    form->show();
+    int captions = 0;
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+      if (!label->wordWrap() || label->text().isEmpty())
+        continue;
+      bringForward(label);
+      QApplication::processEvents();
+      if (!label->isVisible())
+        continue;
+      ++captions;
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+          << kind << " " << label->text().toStdString() << " " << label->width();
+    }
+    EXPECT_GT(captions, 20) << kind;
+    form->hide();
+  }
+}
+
+// A stored value that a list of the form lacks (a requester kind outside
+// the code list, an answer other than yes, no and none, a list index below
+// the list) is shown as kept and given back unchanged by a save without an
+// edit.
+TEST(ApplicationForm, AStoredValueTheListLacksIsKept)
+{
+  const struct {
+    int kind;
+    const char* path;
+    const char* attr;
+    const char* stored;
+  } cases[] = {
+      {10, "BaseData/InsuredInfo", "RequestEGNType", "40"},
+      {11, "BaseData/InsuredInfo", "RequestEGNType", "40"},
+      {10, "BaseData/InsuredInfo", "RequestEGNType", "-7"},
+      {10, "BaseData/InsuredInfo", "RequestEGNType", "2"},
+      {9, "Declaration/Data1", "SixMonthsInsurance", "5"},
+      {9, "Declaration/Data1", "SixMonthsInsurance", "1"},
+      {9, "Declaration/Data1", "EmploymentType", "-3"},
+      {9, "Declaration/Bank", "BankDeclared", "7"},
+      {9, "Declaration/Bank", "BankDeclared", "-1"},
+  };
+  for (const auto& c : cases) {
+    const QString path = QString::fromLatin1(c.path);
+    const QString attr = QString::fromLatin1(c.attr);
+    const int slash = path.indexOf(QLatin1Char('/'));
+    const QString stored =
+        QStringLiteral("<Pril%1><%2><%3 %4=\"%5\"/></%2></Pril%1>")
+            .arg(QString::number(c.kind), path.left(slash), path.mid(slash + 1), attr, QString::fromLatin1(c.stored));
+    auto form = CreateApplicationForm(c.kind, QString(), QString(), stored);
+    const auto saved = parsed(form->SaveToXML(false));
+    EXPECT_EQ(at(saved.get(), path)->attribute(attr), QString::fromLatin1(c.stored)) << c.kind << " " << c.attr;
+    if (auto* kinds = qobject_cast<TCodeListCombo*>(form->Edit(path, attr))) {
+      // A kind of the list is shown as the list names it.
+      const bool listed = QByteArray(c.stored) == "2";
+      EXPECT_EQ(kinds->showsKeptCode(), !listed) << c.stored;
+      EXPECT_EQ(kinds->code().toInt(), QByteArray(c.stored).toInt() + 1) << c.stored;
+    }
+  }
+}
+
+namespace ApplicationFormTest {
+
+// One date field of each kind, shown on its page with the focus in it.
+struct DateField {
+  int kind;
+  const char* path;
+  const char* attr;
+  const char* caption;
+};
+
+const DateField kDateFields[] = {
+    {9, "BaseData/BL", "FromDate", "В отпуск от"},
+    {9, "Cert", "CertDate", "Дата на удостоверението"},
+    {10, "Declaration", "OrderDate", "Дата на заповедта за  отпуск"},
+    {11, "BaseData", "DateFromRequest", "Начална дата за изплащане на обезщетението"},
+};
+
+// A stored document of the kind holding the date (invalid: none).
+QString storedDateOf(int kind, const QString& path, const QString& attr, const QDate& date)
+{
+  std::unique_ptr<TApplicationDocument> doc = newApplicationDocument(kind);
+  doc->SetValue(path, attr, date);
+  return doc->SaveToXML(false);
+}
+
+QString serialOf(const QDate& date)
+{
+  return QString::number(QDate(1899, 12, 30).daysTo(date));
+}
+
+} // namespace ApplicationFormTest
+
+// The date fields of every kind take a whole date typed with or without
+// dots as typed, refuse any other text with a message naming their caption
+// (the stored date stays), and an empty one opens its calendar on today.
+TEST(ApplicationForm, DateFieldsTakeAWholeTypedDateOrRefuseIt)
+{
+  using namespace ApplicationFormTest;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+  const struct {
+    const char* typed;
+    QDate saved; // invalid: refused
+  } typings[] = {
+      {"15022026", QDate(2026, 2, 15)},
+      {"15.02.2026", QDate(2026, 2, 15)},
+      {"1.2.2026", QDate(2026, 2, 1)},
+      {"15.02.", QDate()},
+      {"31.02.2026", QDate()},
+  };
+  const QDate stored(2026, 12, 17);
+  for (const DateField& f : kDateFields) {
+    const QString path = QString::fromLatin1(f.path);
+    const QString attr = QString::fromLatin1(f.attr);
+    for (const auto& t : typings) {
+      SCOPED_TRACE(std::string(f.attr) + " " + t.typed);
+      auto form = CreateApplicationForm(f.kind, QString(), QString(),
+                                        storedDateOf(f.kind, path, attr, stored));
+      auto* date = qobject_cast<TQorDateTimePicker*>(form->Edit(path, attr));
+      ASSERT_TRUE(date);
+      EXPECT_EQ(date->text(), QStringLiteral("17.12.2026"));
+      form->show();
+      bringForward(date);
+      QApplication::setActiveWindow(form.get());
+      QApplication::processEvents();
+      QuietProcessing = true; // a refusal is collected, not shown
+      QuietProcessingMessage.clear();
+      date->setFocus(Qt::MouseFocusReason);
+      QTest::keyClicks(date, QString::fromUtf8(t.typed));
+      EXPECT_TRUE(date->IsTyping());
+      // Leaving the field takes the typed text.
+      form->findChild<QPushButton*>(QStringLiteral("btnSynch"))->setFocus(Qt::TabFocusReason);
+      QApplication::processEvents();
+      const QString said = QuietProcessingMessage;
+      const auto saved = parsed(form->SaveToXML(false));
+      EXPECT_EQ(at(saved.get(), path)->attribute(attr), serialOf(t.saved.isValid() ? t.saved : stored));
+      if (t.saved.isValid()) {
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+      } else {
+        EXPECT_TRUE(said.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(t.typed)))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(f.caption)))) << said.toStdString();
+        EXPECT_EQ(date->text(), QStringLiteral("17.12.2026"));
+      }
+      form->hide();
+      QApplication::processEvents();
+      QuietProcessing = false;
+      QuietProcessingMessage.clear();
+    }
+    // An empty field shows blank, gives back no date and opens its calendar on today.
+    auto form = CreateApplicationForm(f.kind, QString(), QString(), QString());
+    auto* date = qobject_cast<TQorDateTimePicker*>(form->Edit(path, attr));
+    ASSERT_TRUE(date);
+    EXPECT_TRUE(date->text().trimmed().isEmpty()) << f.attr;
+    EXPECT_FALSE(at(parsed(form->SaveToXML(false)).get(), path)->hasAttribute(attr)) << f.attr;
+    form->show();
+    bringForward(date);
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 5, date->height() / 2));
+    QCalendarWidget* calendar = date->calendarWidget();
+    ASSERT_TRUE(calendar && calendar->isVisible()) << f.attr;
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 16)) << f.attr;
+    QTest::keyClick(calendar, Qt::Key_Escape);
+    EXPECT_FALSE(date->Date().isValid()) << f.attr;
+    form->hide();
+  }
+  SetQorNow(QDateTime());
+}
+
+// A date typed and not yet taken when the form is closed by its title bar
+// (the focus still in the field): a whole date is a change the save
+// question asks about and Yes stores it; a half-typed one is refused with a
+// message and the stored date stays.
+TEST(ApplicationForm, ClosingOverATypedDateAsksToSaveItOrSaysWhyNot)
+{
+  using namespace ApplicationFormTest;
+  Answers answers;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const struct {
+    const char* typed;
+    QDate saved;
+    bool asked;
+  } cases[] = {
+      {"15022026", QDate(2026, 2, 15), true},
+      {"15.02.2026", QDate(2026, 2, 15), true},
+      {"15.02.", QDate(2026, 12, 17), false},
+  };
+  for (const DateField& f : kDateFields) {
+    const QString path = QString::fromLatin1(f.path);
+    const QString attr = QString::fromLatin1(f.attr);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(f.attr) + " " + c.typed);
+      // The stored document as the form writes it, so that an untouched close asks nothing.
+      QString xml = CreateApplicationForm(f.kind, QString(), QString(),
+                                          storedDateOf(f.kind, path, attr, QDate(2026, 12, 17)))
+                        ->SaveToXML(false);
+      QStringList questions;
+      ModalDriver::onNextModal([&](QWidget* form) {
+        QApplication::setActiveWindow(form);
+        auto* date = qobject_cast<TQorDateTimePicker*>(static_cast<TApplicationForm*>(form)->Edit(path, attr));
+        ASSERT_TRUE(date);
+        bringForward(date);
+        QApplication::processEvents();
+        date->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(date, QString::fromUtf8(c.typed));
+        if (c.asked) {
+          ModalDriver::onNextModal(
+              [&](QWidget* box) {
+                auto* message = qobject_cast<QMessageBox*>(box);
+                ASSERT_NE(message, nullptr);
+                questions << message->text();
+                QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("Yes")), Qt::LeftButton);
+              },
+              form);
+        }
+        form->close();
+      });
+      QuietProcessing = !c.asked; // the refusal said after the close is collected
+      QuietProcessingMessage.clear();
+      QString result;
+      const int accepted = OpenApplicationForm(f.kind, QString(), QString(), xml, false, nullptr, result);
+      QApplication::processEvents();
+      const QString said = QuietProcessingMessage;
+      QuietProcessing = false;
+      QuietProcessingMessage.clear();
+      EXPECT_EQ(questions, c.asked ? QStringList{QStringLiteral("Да се запишат ли промените?")} : QStringList());
+      EXPECT_EQ(accepted, c.asked ? 1 : 0);
+      if (c.asked)
+        EXPECT_EQ(at(parsed(result).get(), path)->attribute(attr), serialOf(c.saved));
+      else
+        EXPECT_TRUE(said.contains(QStringLiteral("\"15.02.\""))) << said.toStdString();
     }
   }
 }
