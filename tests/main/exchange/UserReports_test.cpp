@@ -32,6 +32,17 @@ namespace UserReportsTest {
 
 class UserReports : public DeclrKindsCompany {
 protected:
+  // Operator 4, logged in, with one entry of report 4 in a group of his.
+  void addOperatorEntryOfReport4()
+  {
+    exec(QStringLiteral("insert into spr values (4, 'Първа справка', 1)"));
+    LoggedOperator = 4;
+    const int group =
+        ExecSql(db(), QStringLiteral("insert into \"Fiddor\" (\"Op\", \"Name\") values (4, 'Мои')")).lastInsertId().toInt();
+    exec(QStringLiteral("insert into \"Fiddors\" (\"Fiddor\", \"Name\", \"Tip\", \"Nom\") values (?, 'Първа', 1, 4)"),
+         {group});
+  }
+
   void SetUp() override
   {
     DeclrKindsCompany::SetUp();
@@ -343,12 +354,7 @@ TEST_F(UserReports, AnEntryWithoutAGroupIsNotSaved)
 TEST_F(UserReports, OperatorReportRunsItsEntryOverAnEmptyClosedDataSet)
 {
   QStringList* calls = holdVaziruv(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
-  exec(QStringLiteral("insert into spr values (4, 'Първа справка', 1)"));
-  LoggedOperator = 4;
-  const int group =
-      ExecSql(db(), QStringLiteral("insert into \"Fiddor\" (\"Op\", \"Name\") values (4, 'Мои')")).lastInsertId().toInt();
-  exec(QStringLiteral("insert into \"Fiddors\" (\"Fiddor\", \"Name\", \"Tip\", \"Nom\") values (?, 'Първа', 1, 4)"),
-       {group});
+  addOperatorEntryOfReport4();
   TFiddor form;
   form.RunEntry();
   ASSERT_EQ(calls->size(), 2);
@@ -366,12 +372,7 @@ TEST_F(UserReports, OperatorReportRunsItsEntryOverAnEmptyClosedDataSet)
 TEST_F(UserReports, OperatorReportGetsThePeriodAsTyped)
 {
   holdVaziruv(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
-  exec(QStringLiteral("insert into spr values (4, 'Първа справка', 1)"));
-  LoggedOperator = 4;
-  const int group =
-      ExecSql(db(), QStringLiteral("insert into \"Fiddor\" (\"Op\", \"Name\") values (4, 'Мои')")).lastInsertId().toInt();
-  exec(QStringLiteral("insert into \"Fiddors\" (\"Fiddor\", \"Name\", \"Tip\", \"Nom\") values (?, 'Първа', 1, 4)"),
-       {group});
+  addOperatorEntryOfReport4();
   TFiddor form;
   form.CheckBoxFrom->setChecked(true);
   form.CheckBoxTo->setChecked(true);
