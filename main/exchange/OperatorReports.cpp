@@ -435,9 +435,9 @@ void TFiddor::RunEntry()
   TVaziruv reports(false, this);
   reports.OpenReportList(1);
   reports.CheckBoxFrom->setChecked(CheckBoxFrom->isChecked());
-  reports.DateFrom->setDate(DateFrom->date());
+  reports.DateFrom->setDate(DateFrom->Date());
   reports.CheckBoxTo->setChecked(CheckBoxTo->isChecked());
-  reports.DateTo->setDate(DateTo->date());
+  reports.DateTo->setDate(DateTo->Date());
   reports.CheckBoxPerson->setChecked(CheckBoxPerson->isChecked());
   if (beforeRun) {
     beforeRun(reports);

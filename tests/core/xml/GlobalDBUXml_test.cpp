@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -386,6 +389,59 @@ TEST(BlobFiles, AFileThatCannotBeAttachedSaysWhyInBulgarian)
       EXPECT_EQ(e.details(), SystemErrorText(c.cause)) << c.path.toStdString();
     }
     EXPECT_EQ(blob->asBytes(), QByteArray("kept"));
+  }
+}
+
+// The files a user ordinarily attaches are taken whole: a regular file, an
+// empty one, a file of the system that claims no size and yet holds text,
+// and a named pipe another program writes more than one pipe's fill into.
+TEST(BlobFiles, OrdinaryFilesAreAttachedWhole)
+{
+  const QString dir = TestSupport::newTempFolder();
+  const auto written = [&dir](const QString& name, const QByteArray& bytes) {
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  };
+  QFile version(QStringLiteral("/proc/version"));
+  ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+  const QByteArray systemText = version.readAll();
+  ASSERT_FALSE(systemText.isEmpty());
+  const QString pipe = dir + QStringLiteral("/канал");
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QByteArray piped = noise(300000);
+  const struct {
+    QString path;
+    QByteArray content;
+  } cases[] = {{written(QStringLiteral("файл.bin"), noise(5000)), noise(5000)},
+               {written(QStringLiteral("празен.bin"), QByteArray()), QByteArray()},
+               {QStringLiteral("/proc/version"), systemText},
+               {pipe, piped}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    std::thread writer;
+    if (c.path == pipe) {
+      writer = std::thread([&] {
+        QFile out(pipe);
+        if (!out.open(QIODevice::WriteOnly))
+          return;
+        for (qsizetype at = 0; at < piped.size(); at += 7000) {
+          out.write(piped.mid(at, 7000));
+          out.flush();
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+    }
+    MemDataSet ds;
+    Field* blob = ds.addField(QStringLiteral("Data"), FieldType::Blob);
+    ds.open();
+    ds.append();
+    EXPECT_NO_THROW(LoadBlobFieldFromFile(*blob, c.path));
+    if (writer.joinable())
+      writer.join();
+    EXPECT_EQ(DecompressBytes(blob->asBytes()), c.content);
   }
 }
 

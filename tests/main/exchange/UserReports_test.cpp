@@ -22,6 +22,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <tuple>
@@ -30,6 +32,17 @@ namespace UserReportsTest {
 
 class UserReports : public DeclrKindsCompany {
 protected:
+  // Operator 4, logged in, with one entry of report 4 in a group of his.
+  void addOperatorEntryOfReport4()
+  {
+    exec(QStringLiteral("insert into spr values (4, 'Първа справка', 1)"));
+    LoggedOperator = 4;
+    const int group =
+        ExecSql(db(), QStringLiteral("insert into \"Fiddor\" (\"Op\", \"Name\") values (4, 'Мои')")).lastInsertId().toInt();
+    exec(QStringLiteral("insert into \"Fiddors\" (\"Fiddor\", \"Name\", \"Tip\", \"Nom\") values (?, 'Първа', 1, 4)"),
+         {group});
+  }
+
   void SetUp() override
   {
     DeclrKindsCompany::SetUp();
@@ -341,12 +354,7 @@ TEST_F(UserReports, AnEntryWithoutAGroupIsNotSaved)
 TEST_F(UserReports, OperatorReportRunsItsEntryOverAnEmptyClosedDataSet)
 {
   QStringList* calls = holdVaziruv(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
-  exec(QStringLiteral("insert into spr values (4, 'Първа справка', 1)"));
-  LoggedOperator = 4;
-  const int group =
-      ExecSql(db(), QStringLiteral("insert into \"Fiddor\" (\"Op\", \"Name\") values (4, 'Мои')")).lastInsertId().toInt();
-  exec(QStringLiteral("insert into \"Fiddors\" (\"Fiddor\", \"Name\", \"Tip\", \"Nom\") values (?, 'Първа', 1, 4)"),
-       {group});
+  addOperatorEntryOfReport4();
   TFiddor form;
   form.RunEntry();
   ASSERT_EQ(calls->size(), 2);
@@ -357,6 +365,31 @@ TEST_F(UserReports, OperatorReportRunsItsEntryOverAnEmptyClosedDataSet)
   exec(QStringLiteral("delete from spr where spr = 4"));
   form.RunEntry();
   EXPECT_TRUE(calls->isEmpty());
+}
+
+// A date typed into the period and not yet taken (the report started by a
+// click that leaves the focus in the field) is the period the report gets.
+TEST_F(UserReports, OperatorReportGetsThePeriodAsTyped)
+{
+  holdVaziruv(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
+  addOperatorEntryOfReport4();
+  TFiddor form;
+  form.CheckBoxFrom->setChecked(true);
+  form.CheckBoxTo->setChecked(true);
+  form.DateFrom->setDate(QDate(2026, 1, 1));
+  form.DateTo->setDate(QDate(2026, 12, 31));
+  QTest::keyClicks(form.DateFrom, QStringLiteral("15.02.2026"));
+  QTest::keyClicks(form.DateTo, QStringLiteral("31032026"));
+  ASSERT_TRUE(form.DateFrom->IsTyping());
+  ASSERT_TRUE(form.DateTo->IsTyping());
+  QDate from, to;
+  form.beforeRun = [&](TVaziruv& reports) {
+    from = reports.DateFrom->Date();
+    to = reports.DateTo->Date();
+  };
+  form.btnReport->click();
+  EXPECT_EQ(from, QDate(2026, 2, 15));
+  EXPECT_EQ(to, QDate(2026, 3, 31));
 }
 
 } // namespace UserReportsTest

@@ -134,6 +134,36 @@ TEST_F(BlobFileOperation, ASourceThatCannotBeReadIsAnErrorAndWritesNoFile)
   EXPECT_FALSE(QFileInfo::exists(target));
 }
 
+// The sources a copy ordinarily reads are copied whole: a regular file, an
+// empty one, and a file of the system that claims no size and yet holds text.
+TEST_F(BlobFileOperation, OrdinarySourcesAreCopiedWhole)
+{
+  QFile version(S("/proc/version"));
+  ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+  const QByteArray systemText = version.readAll();
+  ASSERT_FALSE(systemText.isEmpty());
+  const QString regular = folder + S("/файл.txt"), empty = folder + S("/празен.txt");
+  WriteAll(regular, "съдържание");
+  WriteAll(empty, QByteArray());
+  const struct {
+    QString source;
+    QByteArray content;
+  } cases[] = {{regular, QByteArray("съдържание")}, {empty, QByteArray()}, {S("/proc/version"), systemText}};
+  TPrintContext context;
+  context.master = &master;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source.toStdString());
+    const QString target = folder + S("/копие%1.bin").arg(++n);
+    QuietProcessingMessage.clear();
+    TBlobFileOperation op(context);
+    op.LoadFromXML(operation(
+        S("SourceType=\"1\" SourceLocation=\"%1\" DestLocation=\"%2\" DontShowError=\"False\"").arg(c.source, target)));
+    op.Execute();
+    EXPECT_EQ(ReadAll(target), c.content) << QuietProcessingMessage.toStdString();
+  }
+}
+
 TEST_F(BlobFileOperation, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
 {
   const QString target = folder + S("/док.txt");
