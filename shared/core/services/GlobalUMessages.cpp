@@ -56,6 +56,8 @@ TErrorLogHook& errorLogHook()
   return hook;
 }
 
+void showHeldMessages();
+
 // The error box after its log entry: a quiet line, a scripted answer or the form.
 void showErrorBox(const QString& message, const QString& details)
 {
@@ -67,6 +69,7 @@ void showErrorBox(const QString& message, const QString& details)
     ScriptedAnswers::takeFor(message);
     return;
   }
+  showHeldMessages(); // what was said before comes before it
   TErrorForm::ShowErrorMsg(message, details);
 }
 
@@ -308,6 +311,7 @@ int MessageDlgWithCheckBox(const QString& msg, TMsgDlgType dlgType, TMsgDlgButto
   if (ScriptedAnswers::hasAnswer()) {
     return ScriptedAnswers::takeFor(msg);
   }
+  Internal::GlobalUMessages::showHeldMessages(); // what was said before comes before it
   std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(msg, dlgType, buttons, helpCtx));
   auto* check = new QCheckBox(checkCaption);
   check->setObjectName(QStringLiteral("CheckBox"));
@@ -344,6 +348,7 @@ bool InputQueryQor(const QString& caption, const QString& prompt, QString& value
     value = text;
     return true;
   }
+  Internal::GlobalUMessages::showHeldMessages(); // what was said before comes before it
   QDialog form(QApplication::activeWindow());
   form.setObjectName(QStringLiteral("InputQueryForm"));
   form.setWindowTitle(caption);
@@ -427,6 +432,7 @@ void ShowWarningMsg(const QString& message, const QString& details)
     ScriptedAnswers::takeFor(message);
     return;
   }
+  Internal::GlobalUMessages::showHeldMessages(); // what was said before comes before it
   TWarningForm form(QApplication::activeWindow(), message, details);
   form.exec();
 }

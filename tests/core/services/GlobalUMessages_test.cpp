@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using ModalDriver::onNextModal;
@@ -478,4 +479,46 @@ TEST_F(Messages, HeldBackMessagesComeAtTheEndOrBeforeAQuestion)
     MessageDlgQor(QStringLiteral("тихо"), mtInformation, mbOK, 0, mrOk);
     EXPECT_EQ(QuietProcessingMessage, QStringLiteral("тихо")) << "quiet processing collects at once";
   }
+}
+
+// Every other box that comes while a hold-back lives (an error or a warning
+// form, a question with a tick, an input) comes after the telling boxes kept
+// before it, never ahead of them.
+TEST_F(Messages, HeldBackMessagesComeBeforeEveryOtherBox)
+{
+  QuietProcessing = false;
+  const struct {
+    const char* what;
+    std::function<void()> show;
+  } cases[] = {
+      {"ErrorForm", [] { ShowErrorMsg(QStringLiteral("грешка"), QStringLiteral("подробности")); }},
+      {"WarningForm", [] { ShowWarningMsg(QStringLiteral("внимание"), QStringLiteral("подробности")); }},
+      {"CheckBox",
+       [] {
+         bool checked = false;
+         MessageDlgWithCheckBox(QStringLiteral("с отметка?"), mtConfirmation, mbYes | mbNo, 0,
+                                QStringLiteral("Не питай пак"), checked);
+       }},
+      {"InputQueryForm",
+       [] {
+         QString value;
+         InputQueryQor(QStringLiteral("Въвеждане"), QStringLiteral("Стойност:"), value);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList shown;
+    const ModalDriver::CloseEveryModal user([&shown](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      shown << (box && !box->checkBox() ? box->text() : QStringLiteral("друго"));
+    });
+    {
+      const TMessagesHeldBack held;
+      MessageDlgQor(QStringLiteral("казано преди"), mtInformation, mbOK, 0, mrOk);
+      c.show();
+      EXPECT_EQ(shown, (QStringList{QStringLiteral("казано преди"), QStringLiteral("друго")}));
+    }
+    EXPECT_EQ(shown.size(), 2) << "nothing shown twice or lost";
+  }
+  QuietProcessing = true;
 }
