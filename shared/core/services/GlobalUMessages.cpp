@@ -241,7 +241,13 @@ int execMessage(QWidget* owner, const QString& msg, TMsgDlgType dlgType, TMsgDlg
     box->setParent(owner->window(), box->windowFlags());
     centreOnScreen(box.get());
   }
+  const QPointer<QMessageBox> alive = box.get();
   box->exec();
+  if (!alive) {
+    // The owner's window went while the box was shown and took it along: no answer.
+    (void)box.release();
+    return mrCancel;
+  }
   return MessageDialogResult(box.get());
 }
 
@@ -318,7 +324,13 @@ int MessageDlgWithCheckBox(const QString& msg, TMsgDlgType dlgType, TMsgDlgButto
   check->setChecked(checked);
   box->setCheckBox(check);
   Internal::GlobalUMessages::centreOnScreen(box.get());
+  const QPointer<QMessageBox> alive = box.get();
   box->exec();
+  if (!alive) {
+    // The window it was shown over went and took it along: no answer.
+    (void)box.release();
+    return mrCancel;
+  }
   checked = check->isChecked();
   return MessageDialogResult(box.get());
 }

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -520,5 +521,56 @@ TEST_F(Messages, HeldBackMessagesComeBeforeEveryOtherBox)
     }
     EXPECT_EQ(shown.size(), 2) << "nothing shown twice or lost";
   }
+  QuietProcessing = true;
+}
+
+// A box over a window that goes while it is kept, or while it is shown, is
+// shown over the active window or simply ends with the window (no answer).
+TEST_F(Messages, AnOwnerWindowThatGoesTakesNothingElseAlong)
+{
+  QuietProcessing = false;
+  QStringList shown;
+  {
+    const ModalDriver::CloseEveryModal user([&shown](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w))
+        shown << box->text() + (box->parentWidget() ? QStringLiteral(" над прозорец") : QString());
+    });
+    auto* form = new QWidget;
+    auto* edit = new QWidget(form);
+    form->show();
+    {
+      const TMessagesHeldBack held;
+      MessageDlgQorOver(edit, QStringLiteral("запазено"), mtInformation, mbOK, 0, mrOk);
+      delete form;
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("запазено")});
+  }
+  const struct {
+    const char* what;
+    std::function<int(QWidget*)> ask;
+  } asks[] = {
+      {"over its owner",
+       [](QWidget* edit) {
+         return MessageDlgQorOver(edit, QStringLiteral("Да продължа ли?"), mtConfirmation, mbYes | mbNo, 0);
+       }},
+      {"with a tick over the active window",
+       [](QWidget*) {
+         bool checked = false;
+         return MessageDlgWithCheckBox(QStringLiteral("Да продължа ли?"), mtConfirmation, mbYes | mbNo, 0,
+                                       QStringLiteral("Не питай пак"), checked);
+       }},
+  };
+  for (const auto& a : asks) {
+    SCOPED_TRACE(a.what);
+    auto* form = new QWidget;
+    auto* edit = new QWidget(form);
+    form->show();
+    QApplication::setActiveWindow(form);
+    QPointer<QWidget> formAlive = form;
+    onNextModal([formAlive](QWidget*) { delete formAlive.data(); });
+    EXPECT_NE(a.ask(edit), mrYes);
+    EXPECT_TRUE(formAlive.isNull());
+  }
+  QApplication::setActiveWindow(nullptr);
   QuietProcessing = true;
 }
