@@ -56,6 +56,8 @@ TErrorLogHook& errorLogHook()
   return hook;
 }
 
+void showHeldMessages();
+
 // The error box after its log entry: a quiet line, a scripted answer or the form.
 void showErrorBox(const QString& message, const QString& details)
 {
@@ -67,6 +69,7 @@ void showErrorBox(const QString& message, const QString& details)
     ScriptedAnswers::takeFor(message);
     return;
   }
+  showHeldMessages(); // what was said before comes before it
   TErrorForm::ShowErrorMsg(message, details);
 }
 
@@ -238,7 +241,13 @@ int execMessage(QWidget* owner, const QString& msg, TMsgDlgType dlgType, TMsgDlg
     box->setParent(owner->window(), box->windowFlags());
     centreOnScreen(box.get());
   }
+  const QPointer<QMessageBox> alive = box.get();
   box->exec();
+  if (!alive) {
+    // The owner's window went while the box was shown and took it along: no answer.
+    (void)box.release();
+    return mrCancel;
+  }
   return MessageDialogResult(box.get());
 }
 
@@ -308,13 +317,20 @@ int MessageDlgWithCheckBox(const QString& msg, TMsgDlgType dlgType, TMsgDlgButto
   if (ScriptedAnswers::hasAnswer()) {
     return ScriptedAnswers::takeFor(msg);
   }
+  Internal::GlobalUMessages::showHeldMessages(); // what was said before comes before it
   std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(msg, dlgType, buttons, helpCtx));
   auto* check = new QCheckBox(checkCaption);
   check->setObjectName(QStringLiteral("CheckBox"));
   check->setChecked(checked);
   box->setCheckBox(check);
   Internal::GlobalUMessages::centreOnScreen(box.get());
+  const QPointer<QMessageBox> alive = box.get();
   box->exec();
+  if (!alive) {
+    // The window it was shown over went and took it along: no answer.
+    (void)box.release();
+    return mrCancel;
+  }
   checked = check->isChecked();
   return MessageDialogResult(box.get());
 }
@@ -344,6 +360,7 @@ bool InputQueryQor(const QString& caption, const QString& prompt, QString& value
     value = text;
     return true;
   }
+  Internal::GlobalUMessages::showHeldMessages(); // what was said before comes before it
   QDialog form(QApplication::activeWindow());
   form.setObjectName(QStringLiteral("InputQueryForm"));
   form.setWindowTitle(caption);
@@ -427,6 +444,7 @@ void ShowWarningMsg(const QString& message, const QString& details)
     ScriptedAnswers::takeFor(message);
     return;
   }
+  Internal::GlobalUMessages::showHeldMessages(); // what was said before comes before it
   TWarningForm form(QApplication::activeWindow(), message, details);
   form.exec();
 }

@@ -91,10 +91,10 @@ CORVEX_EXPORT int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlg
 
 // While one lives, a message box that only tells (its one button OK) is
 // kept instead of shown, and the kept ones are shown in order when the last
-// one ends, or before a box that asks: a send that holds the company's data
-// says what happened once it has let them go, so that no other copy's save
-// waits while the box is read. Quiet processing and scripted answers are as
-// ever.
+// one ends, or before any other box (a question, an error or warning form,
+// an input): a send that holds the company's data says what happened once it
+// has let them go, so that no other copy's save waits while the box is read.
+// Quiet processing and scripted answers are as ever.
 class CORVEX_EXPORT TMessagesHeldBack {
 public:
   TMessagesHeldBack();

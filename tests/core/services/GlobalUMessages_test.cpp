@@ -14,10 +14,12 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using ModalDriver::onNextModal;
@@ -478,4 +480,97 @@ TEST_F(Messages, HeldBackMessagesComeAtTheEndOrBeforeAQuestion)
     MessageDlgQor(QStringLiteral("тихо"), mtInformation, mbOK, 0, mrOk);
     EXPECT_EQ(QuietProcessingMessage, QStringLiteral("тихо")) << "quiet processing collects at once";
   }
+}
+
+// Every other box that comes while a hold-back lives (an error or a warning
+// form, a question with a tick, an input) comes after the telling boxes kept
+// before it, never ahead of them.
+TEST_F(Messages, HeldBackMessagesComeBeforeEveryOtherBox)
+{
+  QuietProcessing = false;
+  const struct {
+    const char* what;
+    std::function<void()> show;
+  } cases[] = {
+      {"ErrorForm", [] { ShowErrorMsg(QStringLiteral("грешка"), QStringLiteral("подробности")); }},
+      {"WarningForm", [] { ShowWarningMsg(QStringLiteral("внимание"), QStringLiteral("подробности")); }},
+      {"CheckBox",
+       [] {
+         bool checked = false;
+         MessageDlgWithCheckBox(QStringLiteral("с отметка?"), mtConfirmation, mbYes | mbNo, 0,
+                                QStringLiteral("Не питай пак"), checked);
+       }},
+      {"InputQueryForm",
+       [] {
+         QString value;
+         InputQueryQor(QStringLiteral("Въвеждане"), QStringLiteral("Стойност:"), value);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList shown;
+    const ModalDriver::CloseEveryModal user([&shown](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      shown << (box && !box->checkBox() ? box->text() : QStringLiteral("друго"));
+    });
+    {
+      const TMessagesHeldBack held;
+      MessageDlgQor(QStringLiteral("казано преди"), mtInformation, mbOK, 0, mrOk);
+      c.show();
+      EXPECT_EQ(shown, (QStringList{QStringLiteral("казано преди"), QStringLiteral("друго")}));
+    }
+    EXPECT_EQ(shown.size(), 2) << "nothing shown twice or lost";
+  }
+  QuietProcessing = true;
+}
+
+// A box over a window that goes while it is kept, or while it is shown, is
+// shown over the active window or simply ends with the window (no answer).
+TEST_F(Messages, AnOwnerWindowThatGoesTakesNothingElseAlong)
+{
+  QuietProcessing = false;
+  QStringList shown;
+  {
+    const ModalDriver::CloseEveryModal user([&shown](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w))
+        shown << box->text() + (box->parentWidget() ? QStringLiteral(" над прозорец") : QString());
+    });
+    auto* form = new QWidget;
+    auto* edit = new QWidget(form);
+    form->show();
+    {
+      const TMessagesHeldBack held;
+      MessageDlgQorOver(edit, QStringLiteral("запазено"), mtInformation, mbOK, 0, mrOk);
+      delete form;
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("запазено")});
+  }
+  const struct {
+    const char* what;
+    std::function<int(QWidget*)> ask;
+  } asks[] = {
+      {"over its owner",
+       [](QWidget* edit) {
+         return MessageDlgQorOver(edit, QStringLiteral("Да продължа ли?"), mtConfirmation, mbYes | mbNo, 0);
+       }},
+      {"with a tick over the active window",
+       [](QWidget*) {
+         bool checked = false;
+         return MessageDlgWithCheckBox(QStringLiteral("Да продължа ли?"), mtConfirmation, mbYes | mbNo, 0,
+                                       QStringLiteral("Не питай пак"), checked);
+       }},
+  };
+  for (const auto& a : asks) {
+    SCOPED_TRACE(a.what);
+    auto* form = new QWidget;
+    auto* edit = new QWidget(form);
+    form->show();
+    QApplication::setActiveWindow(form);
+    QPointer<QWidget> formAlive = form;
+    onNextModal([formAlive](QWidget*) { delete formAlive.data(); });
+    EXPECT_NE(a.ask(edit), mrYes);
+    EXPECT_TRUE(formAlive.isNull());
+  }
+  QApplication::setActiveWindow(nullptr);
+  QuietProcessing = true;
 }

@@ -5,6 +5,7 @@
 #include "CompensFixture.h"
 #include "DataModules.h"
 #include "GlobalUClock.h"
+#include "GlobalUFiles.h"
 #include "ProgressMeanwhile.h"
 #include "SendingCopy.h"
 #include "SqlDataSet.h"
@@ -12,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+
+#include <unistd.h>
 
 namespace CompensSendTest {
 
@@ -534,6 +538,33 @@ TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
       EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
     }
   }
+}
+
+// What the send has to say while it holds the company's data (a link took a
+// file's name while the files were written) is shown once the send has let
+// the data go: no other copy's save waits while the box is read.
+TEST_F(CompensSend, TheSendsMessagesWaitUntilTheLockIsGivenUp)
+{
+  addCompens(sickLeave());
+  ScopedSqlite other(db().databaseName());
+  ASSERT_TRUE(other.isOpen());
+  const QString elsewhere = file("elsewhere.txt");
+  ProgressMeanwhile meanwhile;
+  meanwhile.once = [&] {
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(file("POPO2015.txt")).constData()),
+              0);
+  };
+  const BoxesWhileLocked user(other.db());
+  CompensSendSteps s = steps();
+  s.progress = &meanwhile;
+  QuietProcessing = false;
+  const CompensSendResult r = SendCompens(s);
+  QuietProcessing = true;
+  const std::string shown = user.shown().join(QLatin1Char('\n')).toStdString();
+  EXPECT_NE(r.outcome, SendOutcome::Sent) << shown;
+  EXPECT_TRUE(user.shown().contains(SymLinkRefusedMessage(file("POPO2015.txt")) + QStringLiteral(" [free]"))) << shown;
+  EXPECT_EQ(user.shown().filter(QStringLiteral(" [free]")), user.shown()) << shown;
+  EXPECT_TRUE(batches().isEmpty());
 }
 
 } // namespace CompensSendTest
