@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -90,6 +91,20 @@ private:
 };
 
 // The name a button is told by in a failure: its object name, else its text.
+// The next modal over host is a message box: its text is kept in texts and
+// its Yes clicked, as a user who gives the question Yes.
+inline void answerNextBoxYes(QStringList& texts, QWidget* host)
+{
+  onNextModal(
+      [&texts](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        texts << message->text();
+        QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("Yes")), Qt::LeftButton);
+      },
+      host);
+}
+
 inline QString buttonName(const QAbstractButton* button)
 {
   return button->objectName().isEmpty() ? button->text() : button->objectName();

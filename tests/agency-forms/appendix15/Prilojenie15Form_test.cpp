@@ -226,16 +226,8 @@ TEST_F(Prilojenie15Form, ClosingOverATypedDateAsksToSaveItOrSaysWhyNot)
       QTest::mouseClick(picker->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(6, picker->height() / 2));
       QTest::keyClicks(picker, QString::fromUtf8(c.typed));
       ASSERT_TRUE(picker->IsTyping());
-      if (c.asked) {
-        ModalDriver::onNextModal(
-            [&](QWidget* box) {
-              auto* message = qobject_cast<QMessageBox*>(box);
-              ASSERT_NE(message, nullptr);
-              questions << message->text();
-              QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("Yes")), Qt::LeftButton);
-            },
-            form);
-      }
+      if (c.asked)
+        ModalDriver::answerNextBoxYes(questions, form);
       form->close();
     });
     QuietProcessing = !c.asked; // the refusal said after the close is collected

@@ -656,16 +656,8 @@ TEST(ApplicationForm, ClosingOverATypedDateAsksToSaveItOrSaysWhyNot)
         QApplication::processEvents();
         date->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(date, QString::fromUtf8(c.typed));
-        if (c.asked) {
-          ModalDriver::onNextModal(
-              [&](QWidget* box) {
-                auto* message = qobject_cast<QMessageBox*>(box);
-                ASSERT_NE(message, nullptr);
-                questions << message->text();
-                QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("Yes")), Qt::LeftButton);
-              },
-              form);
-        }
+        if (c.asked)
+          ModalDriver::answerNextBoxYes(questions, form);
         form->close();
       });
       QuietProcessing = !c.asked; // the refusal said after the close is collected

@@ -44,6 +44,16 @@ protected:
     return s;
   }
   QString file(const char* name) const { return exportFolder + QLatin1Char('/') + QLatin1String(name); }
+  // The send with its boxes on the screen, while meanwhile runs as the files are written.
+  CompensSendResult sendOnScreen(AgencyProgress& meanwhile)
+  {
+    CompensSendSteps s = steps();
+    s.progress = &meanwhile;
+    QuietProcessing = false;
+    const CompensSendResult r = SendCompens(s);
+    QuietProcessing = true;
+    return r;
+  }
   // Another copy stores a copy of the first row: a change the send must see
   // (storing a row's own values again changes nothing in the database).
   static void storeACopyOfTheFirstRow(const QSqlDatabase& other)
@@ -507,11 +517,7 @@ TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
     // The questions on the screen as a user meets them: while one waits,
     // another copy can take the company's write lock.
     const BoxesWhileLocked user(other.db(), c.oldPopp ? QList<int>{mrYes, c.answer} : QList<int>{c.answer});
-    CompensSendSteps s = steps();
-    s.progress = &meanwhile;
-    QuietProcessing = false;
-    const CompensSendResult r = SendCompens(s);
-    QuietProcessing = true;
+    const CompensSendResult r = sendOnScreen(meanwhile);
     const std::string shown = user.shown().join(QLatin1Char('\n')).toStdString();
     const QStringList questions = user.shown().filter(QStringLiteral("съшествуват данни. Да се презапише ли върху тях?"));
     EXPECT_EQ(questions.size(), c.oldPopp ? 2 : 1) << shown;
@@ -555,11 +561,7 @@ TEST_F(CompensSend, TheSendsMessagesWaitUntilTheLockIsGivenUp)
               0);
   };
   const BoxesWhileLocked user(other.db());
-  CompensSendSteps s = steps();
-  s.progress = &meanwhile;
-  QuietProcessing = false;
-  const CompensSendResult r = SendCompens(s);
-  QuietProcessing = true;
+  const CompensSendResult r = sendOnScreen(meanwhile);
   const std::string shown = user.shown().join(QLatin1Char('\n')).toStdString();
   EXPECT_NE(r.outcome, SendOutcome::Sent) << shown;
   EXPECT_TRUE(user.shown().contains(SymLinkRefusedMessage(file("POPO2015.txt")) + QStringLiteral(" [free]"))) << shown;
