@@ -168,6 +168,18 @@ private:
   sqlite3_stmt* s_ = nullptr;
 };
 
+// Binds a row's numbers (columns 6 to 10) after its texts and dates, and inserts it.
+void insertNumbersOf(Stmt& ins, const Row& r)
+{
+  sqlite3_bind_double(ins, 6, r.amount);
+  sqlite3_bind_double(ins, 7, r.qty);
+  sqlite3_bind_int(ins, 8, r.count);
+  sqlite3_bind_int(ins, 9, r.flag ? 1 : 0);
+  sqlite3_bind_int64(ins, 10, r.big);
+  ins.step();
+  ins.reset();
+}
+
 void execC(sqlite3* db, const char* sql)
 {
   char* err = nullptr;
@@ -211,13 +223,7 @@ void insertAllC(sqlite3* db, const std::vector<Row>& rows, bool textDates = fals
       sqlite3_bind_double(ins, 4, dayNumber(r.born));
       sqlite3_bind_double(ins, 5, dayNumber(r.created));
     }
-    sqlite3_bind_double(ins, 6, r.amount);
-    sqlite3_bind_double(ins, 7, r.qty);
-    sqlite3_bind_int(ins, 8, r.count);
-    sqlite3_bind_int(ins, 9, r.flag ? 1 : 0);
-    sqlite3_bind_int64(ins, 10, r.big);
-    ins.step();
-    ins.reset();
+    insertNumbersOf(ins, r);
   }
   execC(db, "COMMIT");
 }
@@ -921,13 +927,7 @@ void BM_PostToSql(benchmark::State& st)
         bindText(ins, 3, r.name);
         bindText(ins, 4, r.born.toString(Qt::ISODate));
         bindText(ins, 5, r.created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
-        sqlite3_bind_double(ins, 6, r.amount);
-        sqlite3_bind_double(ins, 7, r.qty);
-        sqlite3_bind_int(ins, 8, r.count);
-        sqlite3_bind_int(ins, 9, r.flag ? 1 : 0);
-        sqlite3_bind_int64(ins, 10, r.big);
-        ins.step();
-        ins.reset();
+        insertNumbersOf(ins, r);
       }
       Stmt upd(lite, "UPDATE PC SET Qty = ? WHERE ID = ? AND Qty = ?");
       for (const Row& r : rows) {
