@@ -433,8 +433,11 @@ void SqlDataSet::writeUpdate()
     if (stored.isNull()) {
       unchanged << column + QStringLiteral(" IS NULL");
     } else if (pg) {
-      // The server's text of the value is exact for every type.
-      unchanged << QStringLiteral("CAST(%1 AS TEXT) = ?").arg(column);
+      // The server's text of the value is exact for every type; the column is
+      // put through the same output of its type (format's %s), which a cast
+      // to text is not for every type (a boolean's "true" against its "t",
+      // a CHAR(n) trimmed against its padding, an inet with its mask).
+      unchanged << QStringLiteral("format('%s', %1) = ?").arg(column);
       storedValues << Internal::SqlDataSetImpl::postgresText(current, c);
     } else {
       // SQLite hands over the value as it is stored: bound back, it is equal.
