@@ -3,8 +3,11 @@
 #include "SqlErrors.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -132,23 +135,146 @@ QString postgresText(const QSqlQuery& q, int column)
   return QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
 }
 
-// Runs one statement of a write of the row, its values bound in order; a failure raises the
-// classified database error under message (the connection's errors before
-// it are not this write's).
-QSqlQuery execWrite(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& message)
+// PostgreSQL types whose equality is their values' own: a column of one of
+// them may be compared in the database with the value read, typed back as
+// the column's type (boolean, bytea, the integers, text, the floating types,
+// inet, char(n), varchar, date, time, timestamp with and without a time zone,
+// numeric, uuid). Any other type (one without an equality, such as json) is
+// compared through its text.
+bool comparableByValue(unsigned type)
 {
-  QSqlQuery q(db);
-  ClearPendingDbErrors(db);
-  if (!q.prepare(sql))
-    RaiseSqlError(db, q, sql, values, message);
-  for (const QVariant& v : values)
-    q.addBindValue(SqlParameterValue(v));
-  if (!q.exec())
-    RaiseSqlError(db, q, sql, values, message);
-  return q;
+  switch (type) {
+  case 16: case 17: case 20: case 21: case 23: case 25: case 700: case 701: case 869: case 1042: case 1043:
+  case 1082: case 1083: case 1114: case 1184: case 1700: case 2950: return true;
+  default: return false;
+  }
+}
+
+TSqlConnectionRestorer& connectionRestorer()
+{
+  static TSqlConnectionRestorer restorer;
+  return restorer;
+}
+
+// The PostgreSQL connection under db, or null.
+PGconn* postgresConnection(const QSqlDatabase& db)
+{
+  if (!db.driver() || db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+    return nullptr;
+  const QVariant h = db.driver()->handle();
+  // The driver names the handle's type by libpq's struct (pg_conn).
+  if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+    return nullptr;
+  return *static_cast<PGconn* const*>(h.constData());
+}
+
+// A transaction number of the server taken before the first write of a
+// session: every transaction a later write of it runs in has a higher one.
+// Kept by connection name, with the session it was taken on.
+struct Watermark {
+  const PGconn* connection = nullptr;
+  int backend = 0;
+  qint64 xid = 0;
+};
+
+QHash<QString, Watermark>& watermarks()
+{
+  static QHash<QString, Watermark> all;
+  return all;
 }
 
 } // namespace Internal::SqlDataSetImpl
+
+void SetSqlConnectionRestorer(TSqlConnectionRestorer restorer)
+{
+  Internal::SqlDataSetImpl::connectionRestorer() = std::move(restorer);
+}
+
+void ReopenSqlConnection(const QSqlDatabase& connection)
+{
+  QSqlDatabase db = connection;
+  db.close();
+  if (!db.open())
+    throw SqlFailure(db.lastError(), QStringLiteral("Няма връзка с базата данни."));
+  ClearPendingDbErrors(db);
+}
+
+SqlDataSet::LostWriteState SqlDataSet::beforeWrite()
+{
+  using namespace Internal::SqlDataSetImpl;
+  LostWriteState state;
+  PGconn* connection = postgresConnection(db_);
+  if (!connection || PQstatus(connection) != CONNECTION_OK)
+    return state;
+  state.backend = PQbackendPID(connection);
+  state.inTransaction = PQtransactionStatus(connection) != PQTRANS_IDLE;
+  Watermark& mark = watermarks()[db_.connectionName()];
+  if (mark.connection != connection || mark.backend != state.backend) {
+    // Not inside a caller's transaction: its loss is its owner's to settle.
+    if (state.inTransaction)
+      return state;
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("SELECT txid_snapshot_xmax(txid_current_snapshot())")) || !q.next())
+      return state; // a lost connection shows at the write itself
+    mark = {connection, state.backend, q.value(0).toLongLong()};
+  }
+  state.xid = mark.xid;
+  return state;
+}
+
+
+// The write statements of a SQLite data set, each prepared once (by its
+// text, which names the table and the columns) on the connection's handle.
+struct SqlDataSet::KeptStatements {
+  const void* handle = nullptr;
+  std::unordered_map<QString, std::shared_ptr<QSqlQuery>> queries;
+};
+
+// Runs one statement of a write of the row, its values bound in order; a
+// failure raises the classified database error under message (the
+// connection's errors before it are not this write's). On SQLite the
+// statement is kept prepared for the next write of the same text; on
+// PostgreSQL it lives while the caller holds it (a statement prepared on the
+// server would be freed by the driver on whatever session it then has).
+std::shared_ptr<QSqlQuery> SqlDataSet::execWrite(const QString& sql, const QVariantList& values,
+                                                 const QString& message)
+{
+  using namespace Internal::SqlDataSetImpl;
+  ClearPendingDbErrors(db_);
+  const bool sqlite = db_.driver() && db_.driver()->dbmsType() == QSqlDriver::SQLite;
+  std::shared_ptr<QSqlQuery> fresh;
+  std::shared_ptr<QSqlQuery>* kept = &fresh;
+  if (sqlite) {
+    if (!kept_)
+      kept_ = std::make_unique<KeptStatements>();
+    const void* handle = SqliteHandle(db_);
+    if (kept_->handle != handle) {
+      kept_->queries.clear();
+      kept_->handle = handle;
+    }
+    kept = &kept_->queries[sql];
+    // A connection closed and opened again has freed the statements, and
+    // its new handle may come at the old address.
+    if (*kept && !sqliteStatement(**kept))
+      kept->reset();
+  }
+  if (!*kept) {
+    auto q = std::make_shared<QSqlQuery>(db_);
+    if (!q->prepare(sql)) {
+      if (sqlite)
+        kept_->queries.erase(sql);
+      RaiseSqlError(db_, *q, sql, values, message);
+    }
+    *kept = std::move(q);
+  }
+  std::shared_ptr<QSqlQuery> q = *kept;
+  for (qsizetype i = 0; i < values.size(); ++i)
+    q->bindValue(int(i), SqlParameterValue(values[i]));
+  if (!q->exec())
+    RaiseSqlError(db_, *q, sql, values, message);
+  return q;
+}
+
 
 QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier)
 {
@@ -216,6 +342,11 @@ void SqlDataSet::doOpen()
   if (!q.exec())
     fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
   const QSqlRecord rec = q.record();
+  columnTypes_.clear();
+  if (const PGresult* result = Internal::SqlDataSetImpl::postgresResult(q)) {
+    for (int c = 0; c < PQnfields(result); ++c)
+      columnTypes_.insert(QString::fromUtf8(PQfname(result, c)), PQftype(result, c));
+  }
   if (fieldCount() == 0) {
     // Fields are added while closed; open() has already switched to browse.
     std::vector<std::pair<QString, FieldType>> defs;
@@ -349,16 +480,28 @@ void SqlDataSet::writeInsert()
   }
   // The row comes back as the database stored it: the key it generated, the
   // defaults of the columns left out, the values it rounded.
-  const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(quoted(updateTable))
-                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
-                                           .arg(quoted(updateTable), cols.join(QStringLiteral(", ")),
-                                                marks.join(QStringLiteral(", ")));
+  const QString sql = (cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(quoted(updateTable))
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
+                                            .arg(quoted(updateTable), cols.join(QStringLiteral(", ")),
+                                                 marks.join(QStringLiteral(", ")))) +
+                      writtenIn();
   // Write errors are classified like the database helpers' (duplicate key
   // with its index, reference on delete with its table, lost connection).
-  QSqlQuery q =
-      Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при запис в базата данни."));
-  if (q.next())
-    storeRowOf(q, currentRow());
+  const LostWriteState before = beforeWrite();
+  std::shared_ptr<QSqlQuery> q;
+  try {
+    q = execWrite(sql, values, QStringLiteral("Грешка при запис в базата данни."));
+  } catch (const EQorSqlError& e) {
+    if (e.error().kind != TDbErrorKind::ConnectionLost || !before.backend)
+      throw;
+    settleLostWrite(WriteKind::Insert, before, e.error());
+    return;
+  }
+  if (q->next()) {
+    storeRowOf(*q, currentRow());
+    noteWritten(*q);
+  }
+  q->finish();
 }
 
 QVariant SqlDataSet::readingOf(Field* f, const QVariant& stored)
@@ -399,37 +542,79 @@ void SqlDataSet::writeUpdate()
   }
   if (changed.empty())
     return;
-  const QString conflict = QStringLiteral("Записът е променен или изтрит от друг потребител.");
-  // A changed field is written only while the row still holds what was read:
-  // another copy's change of it is never overwritten unseen. What was read
-  // is compared by this data set's own reading of the stored value, which a
-  // database comparison cannot do (a date spelled its own way, a Date field
-  // over a time, a number the server keeps with more digits than were read);
-  // the update then requires the very value that was compared, so a change
-  // made in between is not overwritten either.
   const std::vector<Field*> ks = keys();
   QVariantList keyValues;
   const QString where = whereKeys(ks, keyValues, true);
-  QSqlQuery current = Internal::SqlDataSetImpl::execWrite(
-      db_, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(updateTable), where), keyValues,
-      QStringLiteral("Грешка при запис в базата данни."));
-  if (!current.next())
-    throw EQorDatabaseError(conflict);
+  // On PostgreSQL a column is compared by value only when its type has its
+  // values' equality (as the select reported the column).
   const bool pg = db_.driver() && db_.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-  const QSqlRecord rec = current.record();
+  const bool byValue = !pg || std::all_of(changed.begin(), changed.end(), [this](Field* f) {
+    return Internal::SqlDataSetImpl::comparableByValue(columnTypes_.value(f->fieldName()));
+  });
+  const LostWriteState before = beforeWrite();
+  try {
+    if (!byValue || !guardedWrite(changed, where, keyValues, false))
+      guardedWrite(changed, where, keyValues, true);
+  } catch (const EQorSqlError& e) {
+    if (e.error().kind != TDbErrorKind::ConnectionLost || !before.backend)
+      throw;
+    settleLostWrite(WriteKind::Update, before, e.error());
+  }
+}
+
+bool SqlDataSet::guardedWrite(const std::vector<Field*>& changed, const QString& where, const QVariantList& keyValues,
+                              bool readFirst)
+{
+  const QString conflict = QStringLiteral("Записът е променен или изтрит от друг потребител.");
+  const QString message = QStringLiteral("Грешка при запис в базата данни.");
+  // A changed field is written only while the row still holds what was read:
+  // another copy's change of it is never overwritten unseen. First the
+  // update requires, in the database, each changed column to equal the value
+  // read, typed back as the column's own type: one statement, which writes
+  // whenever the row holds what was read in the same spelling. When it finds
+  // nothing, the row is read and what was read is compared by this data
+  // set's own reading of the stored value, which a database comparison
+  // cannot do (a date spelled its own way, a Date field over a time, a
+  // number the server keeps with more digits than were read); the update
+  // then requires the very value that was compared, so a change made in
+  // between is not overwritten either.
+  const bool pg = db_.driver() && db_.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+  std::shared_ptr<QSqlQuery> current;
+  QSqlRecord rec;
+  if (readFirst) {
+    current = execWrite(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(updateTable), where), keyValues,
+                        message);
+    if (!current->next()) {
+      current->finish();
+      throw EQorDatabaseError(conflict);
+    }
+    rec = current->record();
+  }
   QStringList sets, unchanged;
-  QVariantList values, storedValues;
+  QVariantList values, guardValues;
   for (Field* f : changed) {
     const QString column = quoted(f->fieldName());
     sets << column + QStringLiteral(" = ?");
     values << f->value();
+    const QVariant before = oldValue(f);
+    if (!readFirst) {
+      if (before.isValid()) {
+        unchanged << column + QStringLiteral(" = ?");
+        guardValues << before;
+      } else {
+        unchanged << column + QStringLiteral(" IS NULL");
+      }
+      continue;
+    }
     const int c = rec.indexOf(f->fieldName());
     if (c < 0)
       continue; // not a column of the table: the update names it and fails
-    const QVariant stored = Internal::SqlDataSetImpl::postgresValue(current, c);
-    const QVariant read = readingOf(f, stored), before = oldValue(f);
-    if (read != before || read.isValid() != before.isValid())
+    const QVariant stored = Internal::SqlDataSetImpl::postgresValue(*current, c);
+    const QVariant read = readingOf(f, stored);
+    if (read != before || read.isValid() != before.isValid()) {
+      current->finish();
       throw EQorDatabaseError(conflict);
+    }
     if (stored.isNull()) {
       unchanged << column + QStringLiteral(" IS NULL");
     } else if (pg) {
@@ -438,26 +623,34 @@ void SqlDataSet::writeUpdate()
       // to text is not for every type (a boolean's "true" against its "t",
       // a CHAR(n) trimmed against its padding, an inet with its mask).
       unchanged << QStringLiteral("format('%s', %1) = ?").arg(column);
-      storedValues << Internal::SqlDataSetImpl::postgresText(current, c);
+      guardValues << Internal::SqlDataSetImpl::postgresText(*current, c);
     } else {
       // SQLite hands over the value as it is stored: bound back, it is equal.
       unchanged << column + QStringLiteral(" = ?");
-      storedValues << current.value(c);
+      guardValues << current->value(c);
     }
   }
-  current.finish();
-  values << keyValues << storedValues;
+  if (current)
+    current->finish();
+  values << keyValues << guardValues;
   if (unchanged.isEmpty())
     unchanged << QStringLiteral("1 = 1");
   const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 RETURNING *")
                           .arg(quoted(updateTable), sets.join(QStringLiteral(", ")), where,
-                               unchanged.join(QStringLiteral(" AND ")));
-  QSqlQuery q =
-      Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при запис в базата данни."));
-  if (!q.next())
-    throw EQorDatabaseError(conflict);
+                               unchanged.join(QStringLiteral(" AND "))) +
+                      writtenIn();
+  const auto q = execWrite(sql, values, message);
+  if (!q->next()) {
+    q->finish();
+    if (readFirst)
+      throw EQorDatabaseError(conflict);
+    return false;
+  }
   // The row as the database now holds it (what it rounded, what it spelled).
-  storeRowOf(q, currentRow());
+  storeRowOf(*q, currentRow());
+  noteWritten(*q);
+  q->finish();
+  return true;
 }
 
 void SqlDataSet::storeRowOf(const QSqlQuery& q, std::size_t row)
@@ -476,8 +669,192 @@ void SqlDataSet::writeDelete()
     throw EQorException(QStringLiteral("Данните не могат да се запишат: не е зададена таблица за запис."));
   QVariantList values;
   const QString where = whereKeys(keys(), values, false);
-  const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable), where);
-  Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
+  const QString written = writtenIn();
+  const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable), where) +
+                      (written.isEmpty() ? QString() : QStringLiteral(" RETURNING 1") + written);
+  const LostWriteState before = beforeWrite();
+  try {
+    const auto q = execWrite(sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
+    if (q->next())
+      noteWritten(*q);
+    q->finish();
+  } catch (const EQorSqlError& e) {
+    if (e.error().kind != TDbErrorKind::ConnectionLost || !before.backend)
+      throw;
+    settleLostWrite(WriteKind::Delete, before, e.error());
+  }
+}
+
+QString SqlDataSet::writtenIn() const
+{
+  return Internal::SqlDataSetImpl::postgresConnection(db_) ? QStringLiteral(", txid_current() AS \"$writtenIn\"")
+                                                           : QString();
+}
+
+void SqlDataSet::noteWritten(const QSqlQuery& q)
+{
+  using namespace Internal::SqlDataSetImpl;
+  PGconn* connection = postgresConnection(db_);
+  const int c = connection ? q.record().indexOf(QStringLiteral("$writtenIn")) : -1;
+  if (c < 0)
+    return;
+  // Rows this session wrote are not newer than its next transaction.
+  Watermark& mark = watermarks()[db_.connectionName()];
+  if (mark.connection == connection && mark.backend == PQbackendPID(connection))
+    mark.xid = std::max(mark.xid, q.value(c).toLongLong() + 1);
+}
+
+void SqlDataSet::settleLostWrite(WriteKind kind, const LostWriteState& before, const TDbError& lost)
+{
+  using namespace Internal::SqlDataSetImpl;
+  // A statement of a caller's transaction is not repeated alone: the
+  // transaction is gone with the session, and its owner repeats it whole.
+  if (before.inTransaction)
+    throw EQorSqlError(lost, QStringLiteral("Връзката със сървъра прекъсна по време на транзакция: нищо от нея не е "
+                                            "записано. Операцията трябва да се изпълни отново."));
+  const QString unknown = QStringLiteral("Връзката със сървъра прекъсна и не може да се установи дали записът е "
+                                         "направен. Показано е какво съдържа базата данни: проверете реда, преди да "
+                                         "го въведете отново.");
+  // The connection brought back with this data set kept as it stands (its
+  // typed row included).
+  resolvingLostWrite_ = true;
+  try {
+    if (const TSqlConnectionRestorer& restore = connectionRestorer(); restore)
+      restore(db_);
+    else
+      ReopenSqlConnection(db_);
+  } catch (const std::exception&) {
+    resolvingLostWrite_ = false;
+    throw EQorSqlError(lost, QStringLiteral("Връзката със сървъра прекъсна и не е възстановена: не може да се "
+                                            "установи дали записът е направен."));
+  }
+  resolvingLostWrite_ = false;
+  if (!db_.isOpen())
+    throw EQorSqlError(lost, QStringLiteral("Връзката със сървъра прекъсна и не е възстановена: не може да се "
+                                            "установи дали записът е направен."));
+  LostWriteOutcome outcome = LostWriteOutcome::Unknown;
+  try {
+    outcome = lostWriteOutcome(kind, before);
+  } catch (const std::exception&) {
+    throw EQorSqlError(lost, QStringLiteral("Връзката със сървъра прекъсна и не е възстановена: не може да се "
+                                            "установи дали записът е направен."));
+  }
+  watermarks().remove(db_.connectionName());
+  if (outcome == LostWriteOutcome::Done)
+    return;
+  if (outcome == LostWriteOutcome::NotDone)
+    throw EQorDatabaseError(QStringLiteral("Връзката със сървъра прекъсна и записът не е направен. Въведените данни "
+                                           "са запазени: запишете ги отново."));
+  // Neither known: what the database holds is shown, so the row is not
+  // typed again over one that may be stored.
+  if (kind != WriteKind::Delete) {
+    cancel();
+    requery();
+  }
+  throw EQorDatabaseError(unknown);
+}
+
+SqlDataSet::LostWriteOutcome SqlDataSet::lostWriteOutcome(WriteKind kind, const LostWriteState& before)
+{
+  using namespace Internal::SqlDataSetImpl;
+  // The session that lost the answer may still be running the statement:
+  // until it has ended, the write may yet be done.
+  bool ended = false;
+  for (int i = 0; i < 50 && !ended; ++i) {
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"));
+    q.addBindValue(before.backend);
+    if (!q.exec() || !q.next())
+      return LostWriteOutcome::Unknown;
+    ended = q.value(0).toInt() == 0;
+    if (!ended)
+      QThread::msleep(100);
+  }
+  if (!ended)
+    return LostWriteOutcome::Unknown;
+  const std::vector<Field*> ks = keys();
+  if (kind == WriteKind::Delete) {
+    QVariantList values;
+    const QString where = whereKeys(ks, values, false);
+    const auto q = execWrite(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(quoted(updateTable), where), values,
+                             QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
+    const bool stored = q->next();
+    q->finish();
+    return stored ? LostWriteOutcome::NotDone : LostWriteOutcome::Done;
+  }
+  if (kind == WriteKind::Update) {
+    // The row by its key as read, or by its key as typed: holding every
+    // typed value, the update is done; holding every value read, it is not.
+    for (const bool old : {true, false}) {
+      QVariantList values;
+      const QString where = whereKeys(ks, values, old);
+      const auto q = execWrite(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(updateTable), where), values,
+                               QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
+      if (!q->next()) {
+        q->finish();
+        continue;
+      }
+      const QSqlRecord rec = q->record();
+      bool asTyped = true, asRead = true;
+      for (int i = 0; i < fieldCount(); ++i) {
+        Field* f = field(i);
+        const QVariant now = f->value(), was = oldValue(f);
+        const int c = rec.indexOf(f->fieldName());
+        if (f->kind != FieldKind::Data || c < 0 || (now == was && now.isValid() == was.isValid()))
+          continue;
+        QVariant read;
+        try {
+          read = readingOf(f, postgresValue(*q, c));
+        } catch (const EQorException&) {
+          asTyped = asRead = false;
+          break;
+        }
+        asTyped = asTyped && read == now && read.isValid() == now.isValid();
+        asRead = asRead && read == was && read.isValid() == was.isValid();
+      }
+      if (asTyped)
+        storeRowOf(*q, currentRow());
+      q->finish();
+      return asTyped ? LostWriteOutcome::Done : asRead ? LostWriteOutcome::NotDone : LostWriteOutcome::Unknown;
+    }
+    return LostWriteOutcome::Unknown;
+  }
+  // An insert: the rows written since the session's first write began
+  // (their row version newer than its transaction number). None: the insert
+  // was not done. One, holding every typed value as this data set reads it:
+  // the insert's row. Anything else (another copy's row written meanwhile)
+  // cannot tell.
+  if (!before.xid)
+    return LostWriteOutcome::Unknown;
+  const auto q = execWrite(
+      QStringLiteral("SELECT * FROM %1 WHERE age(xmin) <= age(CAST(CAST(? AS TEXT) AS xid)) LIMIT 2")
+          .arg(quoted(updateTable)),
+      {QString::number(before.xid % (qint64(1) << 32))},
+      QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
+  if (!q->next()) {
+    q->finish();
+    return LostWriteOutcome::NotDone;
+  }
+  const QSqlRecord rec = q->record();
+  bool asTyped = true;
+  for (int i = 0; i < fieldCount() && asTyped; ++i) {
+    Field* f = field(i);
+    const int c = rec.indexOf(f->fieldName());
+    if (f->kind != FieldKind::Data || f->isNull() || c < 0)
+      continue;
+    const QVariant typed = f->value();
+    try {
+      asTyped = readingOf(f, postgresValue(*q, c)) == typed;
+    } catch (const EQorException&) {
+      asTyped = false;
+    }
+  }
+  QSqlQuery& found = *q;
+  if (asTyped)
+    storeRowOf(found, currentRow());
+  const bool more = found.next();
+  found.finish();
+  return asTyped && !more ? LostWriteOutcome::Done : LostWriteOutcome::Unknown;
 }
 
 void SqlDataSet::refreshRecord() { refreshRecordFrom(updateTable); }
@@ -560,7 +937,8 @@ std::vector<TClosedSqlDataSet> CloseSqlDataSets(const QSqlDatabase& connection)
 {
   std::vector<TClosedSqlDataSet> closed;
   for (::SqlDataSet* ds : std::vector<::SqlDataSet*>(Internal::SqlDataSetImpl::registry())) {
-    if (!ds->active() || ds->connection().connectionName() != connection.connectionName())
+    if (!ds->active() || ds->connection().connectionName() != connection.connectionName() ||
+        ds->resolvingLostWrite())
       continue;
     TClosedSqlDataSet c;
     c.dataSet = ds;

@@ -34,12 +34,16 @@
 // are always bound, never put into the text.
 
 #include "DataSet.h"
+#include "SqlErrors.h"
 #include "corvex_global.h"
 
 #include <QSqlDatabase>
 #include <QVariantList>
+#include <QHash>
 #include <QVariantMap>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QObject;
@@ -77,6 +81,10 @@ public:
   // the others keep theirs; no row changes nothing.
   void refreshRecordByQuery(const QString& select, const QVariantList& values);
   void requery();
+  // True while a post whose answer the lost connection took is settled:
+  // the connection is being brought back, and this data set stays as it is
+  // (CloseSqlDataSets passes over it).
+  bool resolvingLostWrite() const { return resolvingLostWrite_; }
 
 protected:
   void doOpen() override;
@@ -99,9 +107,42 @@ private:
   QVariant readingOf(Field* f, const QVariant& stored);
   std::vector<Field*> keys() const;
   QString whereKeys(const std::vector<Field*>& keys, QVariantList& values, bool old) const;
+  // The update of the changed fields while the row holds what was read:
+  // compared in the database by the values read (false when the row then
+  // did not hold them, nothing written), or, with readFirst, by this data
+  // set's reading of the stored values (raises when another copy changed
+  // them).
+  // A write whose answer the lost connection took: the state of the
+  // session before it (beforeWrite; backend 0 on another driver), then,
+  // after the connection is brought back, done (the row as stored), not done
+  // (raises, the typed values kept) or neither known (raises, the data set
+  // showing what the database holds).
+  enum class WriteKind { Insert, Update, Delete };
+  enum class LostWriteOutcome { Done, NotDone, Unknown };
+  struct LostWriteState {
+    int backend = 0;
+    bool inTransaction = false;
+    qint64 xid = 0;
+  };
+  LostWriteState beforeWrite();
+  // On PostgreSQL the returned column of a write that tells its transaction
+  // (noteWritten keeps it: the rows of a later lost write are newer).
+  QString writtenIn() const;
+  void noteWritten(const QSqlQuery& q);
+  void settleLostWrite(WriteKind kind, const LostWriteState& before, const TDbError& lost);
+  LostWriteOutcome lostWriteOutcome(WriteKind kind, const LostWriteState& before);
+  bool guardedWrite(const std::vector<Field*>& changed, const QString& where, const QVariantList& keyValues,
+                    bool readFirst);
+  std::shared_ptr<QSqlQuery> execWrite(const QString& sql, const QVariantList& values, const QString& message);
+  struct KeptStatements;
   QSqlDatabase db_;
   QVariantMap params_;
   QObject* owner_ = nullptr;
+  bool resolvingLostWrite_ = false;
+  // PostgreSQL's type numbers of the select's columns, by name.
+  QHash<QString, unsigned> columnTypes_;
+  // Declared after db_: the statements go before the connection they run on.
+  std::unique_ptr<KeptStatements> kept_;
 };
 
 class CORVEX_EXPORT SqlTableDataSet : public SqlDataSet {
@@ -161,6 +202,15 @@ struct TClosedSqlDataSet {
 };
 CORVEX_EXPORT std::vector<TClosedSqlDataSet> CloseSqlDataSets(const QSqlDatabase& connection);
 CORVEX_EXPORT void ReopenSqlDataSets(const std::vector<TClosedSqlDataSet>& closed);
+// Bringing back a connection a data set's post found lost, so that the post
+// can tell whether it was written: the host layer sets one for its
+// connections (GlobalDBU.h, which asks the user and reopens the connection's
+// data sets); without one, or for another connection, ReopenSqlConnection
+// opens it again once. Either raises when the connection stays lost.
+using TSqlConnectionRestorer = std::function<void(const QSqlDatabase&)>;
+CORVEX_EXPORT void SetSqlConnectionRestorer(TSqlConnectionRestorer restorer);
+CORVEX_EXPORT void ReopenSqlConnection(const QSqlDatabase& connection);
+
 // A table or field name checked and quoted for the connection's driver; raises EQorException.
 // A value as it is bound to a statement: a date-time as the ISO text of its
 // wall clock ("yyyy-MM-ddTHH:mm:ss.zzz"), every other value as it is. The

@@ -415,3 +415,21 @@ bool FieldIsDPField(const QString& fieldName, const QString& displayLabel)
   }
   return false;
 }
+
+namespace Internal::GlobalDBUConnections {
+
+// A data set's post that lost a host connection brings it back as every host
+// operation does (the question to reconnect, the other data sets reopened);
+// any other connection is opened again once.
+const bool lostPostRestorerSet = [] {
+  SetSqlConnectionRestorer([](const QSqlDatabase& db) {
+    if (isHostConnection(db)) {
+      restoreLost(db);
+      return;
+    }
+    ReopenSqlConnection(db);
+  });
+  return true;
+}();
+
+} // namespace Internal::GlobalDBUConnections
