@@ -548,9 +548,9 @@ void SqlDataSet::writeUpdate()
   // On PostgreSQL a column is compared by value only when its type has its
   // values' equality (as the select reported the column).
   const bool pg = db_.driver() && db_.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-  const bool byValue = !pg || std::all_of(changed.begin(), changed.end(), [this](Field* f) {
+  const bool byValue = compareInDatabase && (!pg || std::all_of(changed.begin(), changed.end(), [this](Field* f) {
     return Internal::SqlDataSetImpl::comparableByValue(columnTypes_.value(f->fieldName()));
-  });
+  }));
   const LostWriteState before = beforeWrite();
   try {
     if (!byValue || !guardedWrite(changed, where, keyValues, false))

@@ -69,6 +69,11 @@ public:
   // for them is made once before the first is stored. Only a hint: more or
   // fewer rows load as well.
   std::size_t expectedRows = 0;
+  // An update first requires, in the database, each changed column to hold
+  // the value read (one statement), and reads the row to compare it by this
+  // data set's own reading only when that finds nothing; false: it always
+  // reads and compares first (the tests hold the two to the same outcomes).
+  bool compareInDatabase = true;
 
   void refreshRecord();
   // The current row read again through table, which the row's own columns
