@@ -135,6 +135,63 @@ QString postgresText(const QSqlQuery& q, int column)
   return QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
 }
 
+bool sqliteConnection(const QSqlDatabase& db)
+{
+  return db.driver() && db.driver()->dbmsType() == QSqlDriver::SQLite;
+}
+
+// A value bound to a SQLite statement as Qt's SQLite driver binds it: a
+// null of any kind as Null, bytes as a blob, a whole number or a flag as an
+// integer, a floating number as a double, a time as "hh:mm:ss.zzz", any
+// other value as its text.
+int bindSqlite(sqlite3_stmt* stmt, int i, const QVariant& value)
+{
+  const void* data = value.constData();
+  switch (value.typeId()) {
+  case QMetaType::UnknownType: return sqlite3_bind_null(stmt, i);
+  case QMetaType::QString: {
+    const QString& text = *static_cast<const QString*>(data);
+    if (text.isNull())
+      return sqlite3_bind_null(stmt, i);
+    return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+  }
+  case QMetaType::QByteArray: {
+    const QByteArray& bytes = *static_cast<const QByteArray*>(data);
+    if (bytes.isNull())
+      return sqlite3_bind_null(stmt, i);
+    return sqlite3_bind_blob(stmt, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+  }
+  case QMetaType::Int:
+  case QMetaType::Bool: return value.isNull() ? sqlite3_bind_null(stmt, i) : sqlite3_bind_int(stmt, i, value.toInt());
+  case QMetaType::Double:
+    return value.isNull() ? sqlite3_bind_null(stmt, i) : sqlite3_bind_double(stmt, i, value.toDouble());
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+    return value.isNull() ? sqlite3_bind_null(stmt, i) : sqlite3_bind_int64(stmt, i, value.toLongLong());
+  case QMetaType::QDate:
+  case QMetaType::QTime:
+  case QMetaType::QDateTime: {
+    const bool valid = value.typeId() == QMetaType::QDate   ? static_cast<const QDate*>(data)->isValid()
+                       : value.typeId() == QMetaType::QTime ? static_cast<const QTime*>(data)->isValid()
+                                                             : static_cast<const QDateTime*>(data)->isValid();
+    if (!valid)
+      return sqlite3_bind_null(stmt, i);
+    const QString text = value.typeId() == QMetaType::QTime
+                             ? static_cast<const QTime*>(data)->toString(QStringLiteral("hh:mm:ss.zzz"))
+                         : value.typeId() == QMetaType::QDateTime
+                             ? static_cast<const QDateTime*>(data)->toString(Qt::ISODateWithMs)
+                             : value.toString();
+    return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+  }
+  default: {
+    if (value.isNull())
+      return sqlite3_bind_null(stmt, i);
+    const QString text = value.toString();
+    return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+  }
+  }
+}
+
 // PostgreSQL types whose equality is their values' own: a column of one of
 // them may be compared in the database with the value read, typed back as
 // the column's type (boolean, bytea, the integers, text, the floating types,
@@ -185,6 +242,19 @@ QHash<QString, Watermark>& watermarks()
 
 } // namespace Internal::SqlDataSetImpl
 
+// The write statements of a SQLite data set, each prepared once (by its
+// text, which names the table and the columns) on the connection's handle.
+struct SqlDataSet::KeptStatements {
+  struct Statement {
+    std::shared_ptr<QSqlQuery> query;
+    // The result columns stored into fields, found at the first row.
+    bool mapped = false;
+    std::vector<std::pair<int, Field*>> columns;
+  };
+  const void* handle = nullptr;
+  std::unordered_map<QString, Statement> statements;
+};
+
 void SetSqlConnectionRestorer(TSqlConnectionRestorer restorer)
 {
   Internal::SqlDataSetImpl::connectionRestorer() = std::move(restorer);
@@ -197,6 +267,89 @@ void ReopenSqlConnection(const QSqlDatabase& connection)
   if (!db.open())
     throw SqlFailure(db.lastError(), QStringLiteral("Няма връзка с базата данни."));
   ClearPendingDbErrors(db);
+}
+
+void SqlDataSet::storeSqliteRow(sqlite3_stmt* stmt, std::size_t row, const std::vector<std::pair<int, Field*>>& map,
+                                bool nullsStored)
+{
+  // Each value stored as the driver would hand it over (integer as
+  // qlonglong, floating as double, text as UTF-16, blob as bytes), taken
+  // once (sqlite3_column_value) and read without the connection's lock: a
+  // connection is used by one thread only.
+  for (const auto& [c, f] : map) {
+    sqlite3_value* v = sqlite3_column_value(stmt, c);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: storeInt64(row, f, sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: storeDouble(row, f, sqlite3_value_double(v)); break;
+    case SQLITE_NULL:
+      if (nullsStored)
+        storeValue(row, f, QVariant());
+      break;
+    case SQLITE_BLOB: {
+      const char* data = static_cast<const char*>(sqlite3_value_blob(v));
+      storeBytes(row, f, data, sqlite3_value_bytes(v));
+      break;
+    }
+    default: {
+      char16_t wide[256];
+      QStringView text;
+      if (Internal::SqlDataSetImpl::narrowText(v, wide, &text)) {
+        storeText(row, f, text);
+        break;
+      }
+      const auto* wideText = static_cast<const char16_t*>(sqlite3_value_text16(v));
+      storeText(row, f, QStringView(wideText, qsizetype(sqlite3_value_bytes16(v)) / 2));
+      break;
+    }
+    }
+  }
+}
+
+bool SqlDataSet::writeToSqlite(const QString& sql, const QVariantList& values, const QString& message)
+{
+  using namespace Internal::SqlDataSetImpl;
+  // The kept statement of the text, prepared by the driver (which frees it
+  // when the connection closes), run here through SQLite's own interface:
+  // the values bound as the driver binds them, the row returned stored as
+  // open() stores a row. A failed step is run again through the driver,
+  // which reports it as every other statement's failure.
+  const std::shared_ptr<QSqlQuery> q = keptQuery(sql, values, message);
+  KeptStatements::Statement& kept = kept_->statements[sql];
+  sqlite3_stmt* stmt = sqliteStatement(*q);
+  sqlite3_reset(stmt);
+  int rc = SQLITE_OK;
+  for (int i = 0; i < int(values.size()) && rc == SQLITE_OK; ++i)
+    rc = bindSqlite(stmt, i + 1, SqlParameterValue(values[i]));
+  if (rc == SQLITE_OK)
+    rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    sqlite3_reset(stmt);
+    for (qsizetype i = 0; i < values.size(); ++i)
+      q->bindValue(int(i), SqlParameterValue(values[i]));
+    if (!q->exec())
+      RaiseSqlError(db_, *q, sql, values, message);
+    const bool returned = q->next();
+    if (returned)
+      storeRowOf(*q, currentRow());
+    q->finish();
+    return returned;
+  }
+  const bool returned = rc == SQLITE_ROW;
+  if (returned) {
+    if (!kept.mapped) {
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        if (Field* f = findField(QString::fromUtf8(sqlite3_column_name(stmt, c))); f && f->kind == FieldKind::Data)
+          kept.columns.emplace_back(c, f);
+      kept.mapped = true;
+    }
+    storeSqliteRow(stmt, currentRow(), kept.columns, true);
+    // The rest of the statement's work (a write is done at its first step).
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    }
+  }
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  return returned;
 }
 
 SqlDataSet::LostWriteState SqlDataSet::beforeWrite()
@@ -223,51 +376,52 @@ SqlDataSet::LostWriteState SqlDataSet::beforeWrite()
 }
 
 
-// The write statements of a SQLite data set, each prepared once (by its
-// text, which names the table and the columns) on the connection's handle.
-struct SqlDataSet::KeptStatements {
-  const void* handle = nullptr;
-  std::unordered_map<QString, std::shared_ptr<QSqlQuery>> queries;
-};
-
-// Runs one statement of a write of the row, its values bound in order; a
-// failure raises the classified database error under message (the
-// connection's errors before it are not this write's). On SQLite the
-// statement is kept prepared for the next write of the same text; on
-// PostgreSQL it lives while the caller holds it (a statement prepared on the
-// server would be freed by the driver on whatever session it then has).
-std::shared_ptr<QSqlQuery> SqlDataSet::execWrite(const QString& sql, const QVariantList& values,
+// The statement of a write of the row, prepared (a failure raises the
+// classified database error under message). On SQLite the statement is
+// kept prepared for the next write of the same text; on PostgreSQL it lives
+// while the caller holds it (a statement prepared on the server would be
+// freed by the driver on whatever session it then has).
+std::shared_ptr<QSqlQuery> SqlDataSet::keptQuery(const QString& sql, const QVariantList& values,
                                                  const QString& message)
 {
   using namespace Internal::SqlDataSetImpl;
   ClearPendingDbErrors(db_);
-  const bool sqlite = db_.driver() && db_.driver()->dbmsType() == QSqlDriver::SQLite;
-  std::shared_ptr<QSqlQuery> fresh;
-  std::shared_ptr<QSqlQuery>* kept = &fresh;
+  const bool sqlite = sqliteConnection(db_);
+  KeptStatements::Statement fresh;
+  KeptStatements::Statement* kept = &fresh;
   if (sqlite) {
     if (!kept_)
       kept_ = std::make_unique<KeptStatements>();
     const void* handle = SqliteHandle(db_);
     if (kept_->handle != handle) {
-      kept_->queries.clear();
+      kept_->statements.clear();
       kept_->handle = handle;
     }
-    kept = &kept_->queries[sql];
+    kept = &kept_->statements[sql];
     // A connection closed and opened again has freed the statements, and
     // its new handle may come at the old address.
-    if (*kept && !sqliteStatement(**kept))
-      kept->reset();
+    if (kept->query && !sqliteStatement(*kept->query))
+      *kept = KeptStatements::Statement();
   }
-  if (!*kept) {
+  if (!kept->query) {
     auto q = std::make_shared<QSqlQuery>(db_);
     if (!q->prepare(sql)) {
       if (sqlite)
-        kept_->queries.erase(sql);
+        kept_->statements.erase(sql);
       RaiseSqlError(db_, *q, sql, values, message);
     }
-    *kept = std::move(q);
+    kept->query = std::move(q);
   }
-  std::shared_ptr<QSqlQuery> q = *kept;
+  return kept->query;
+}
+
+// Runs one statement of a write of the row, its values bound in order; a
+// failure raises the classified database error under message (the
+// connection's errors before it are not this write's).
+std::shared_ptr<QSqlQuery> SqlDataSet::execWrite(const QString& sql, const QVariantList& values,
+                                                 const QString& message)
+{
+  std::shared_ptr<QSqlQuery> q = keptQuery(sql, values, message);
   for (qsizetype i = 0; i < values.size(); ++i)
     q->bindValue(int(i), SqlParameterValue(values[i]));
   if (!q->exec())
@@ -311,7 +465,14 @@ QVariant SqlParameterValue(const QVariant& value)
   return QVariant(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
 }
 
-QString SqlDataSet::quoted(const QString& identifier) const { return QuoteSqlIdentifier(db_, identifier); }
+QString SqlDataSet::quoted(const QString& identifier) const
+{
+  // Every post names its table and columns: each name is checked once.
+  auto it = quotedNames_.constFind(identifier);
+  if (it == quotedNames_.cend())
+    it = quotedNames_.insert(identifier, QuoteSqlIdentifier(db_, identifier));
+  return *it;
+}
 
 void SqlDataSet::fail(const QSqlQuery& query, const QString& message) const
 {
@@ -323,6 +484,12 @@ void SqlDataSet::bindSelect(QSqlQuery& query) const
   for (auto it = params_.cbegin(); it != params_.cend(); ++it)
     if (commandText.contains(QLatin1Char(':') + it.key()))
       query.bindValue(QLatin1Char(':') + it.key(), SqlParameterValue(it.value()));
+}
+
+void SqlDataSet::doClose()
+{
+  kept_.reset();
+  quotedNames_.clear();
 }
 
 void SqlDataSet::doOpen()
@@ -409,30 +576,7 @@ void SqlDataSet::doOpen()
       end = appendRawRows(kChunk) + kChunk;
     }
     row = next++;
-    for (const auto& [c, f] : map) {
-      sqlite3_value* v = sqlite3_column_value(stmt, c);
-      switch (sqlite3_value_type(v)) {
-      case SQLITE_INTEGER: storeInt64(row, f, sqlite3_value_int64(v)); break;
-      case SQLITE_FLOAT: storeDouble(row, f, sqlite3_value_double(v)); break;
-      case SQLITE_NULL: break; // the row's values start as Null
-      case SQLITE_BLOB: {
-        const char* data = static_cast<const char*>(sqlite3_value_blob(v));
-        storeBytes(row, f, data, sqlite3_value_bytes(v));
-        break;
-      }
-      default: {
-        char16_t wide[256];
-        QStringView text;
-        if (Internal::SqlDataSetImpl::narrowText(v, wide, &text)) {
-          storeText(row, f, text);
-          break;
-        }
-        const auto* wideText = static_cast<const char16_t*>(sqlite3_value_text16(v));
-        storeText(row, f, QStringView(wideText, qsizetype(sqlite3_value_bytes16(v)) / 2));
-        break;
-      }
-      }
-    }
+    storeSqliteRow(stmt, row, map, false); // the row's values start as Null
   }
   dropUnfilledRawRows(next);
   // Left where the driver expects a finished query.
@@ -487,6 +631,10 @@ void SqlDataSet::writeInsert()
                       writtenIn();
   // Write errors are classified like the database helpers' (duplicate key
   // with its index, reference on delete with its table, lost connection).
+  if (Internal::SqlDataSetImpl::sqliteConnection(db_)) {
+    writeToSqlite(sql, values, QStringLiteral("Грешка при запис в базата данни."));
+    return;
+  }
   const LostWriteState before = beforeWrite();
   std::shared_ptr<QSqlQuery> q;
   try {
@@ -639,6 +787,8 @@ bool SqlDataSet::guardedWrite(const std::vector<Field*>& changed, const QString&
                           .arg(quoted(updateTable), sets.join(QStringLiteral(", ")), where,
                                unchanged.join(QStringLiteral(" AND "))) +
                       writtenIn();
+  if (!readFirst && Internal::SqlDataSetImpl::sqliteConnection(db_))
+    return writeToSqlite(sql, values, message);
   const auto q = execWrite(sql, values, message);
   if (!q->next()) {
     q->finish();
@@ -672,6 +822,10 @@ void SqlDataSet::writeDelete()
   const QString written = writtenIn();
   const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable), where) +
                       (written.isEmpty() ? QString() : QStringLiteral(" RETURNING 1") + written);
+  if (Internal::SqlDataSetImpl::sqliteConnection(db_)) {
+    writeToSqlite(sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
+    return;
+  }
   const LostWriteState before = beforeWrite();
   try {
     const auto q = execWrite(sql, values, QStringLiteral("Грешка при изтриване от базата данни."));

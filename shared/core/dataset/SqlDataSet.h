@@ -48,6 +48,7 @@
 
 class QObject;
 class QSqlQuery;
+struct sqlite3_stmt;
 
 class CORVEX_EXPORT SqlDataSet : public DataSet {
 public:
@@ -93,6 +94,7 @@ public:
 
 protected:
   void doOpen() override;
+  void doClose() override;
   void writeInsert() override;
   void writeUpdate() override;
   void writeDelete() override;
@@ -138,6 +140,12 @@ private:
   LostWriteOutcome lostWriteOutcome(WriteKind kind, const LostWriteState& before);
   bool guardedWrite(const std::vector<Field*>& changed, const QString& where, const QVariantList& keyValues,
                     bool readFirst);
+  std::shared_ptr<QSqlQuery> keptQuery(const QString& sql, const QVariantList& values, const QString& message);
+  // On SQLite: runs a write of the row through SQLite's own interface,
+  // stores the row it returns; true when it returned one.
+  bool writeToSqlite(const QString& sql, const QVariantList& values, const QString& message);
+  void storeSqliteRow(sqlite3_stmt* stmt, std::size_t row, const std::vector<std::pair<int, Field*>>& map,
+                      bool nullsStored);
   std::shared_ptr<QSqlQuery> execWrite(const QString& sql, const QVariantList& values, const QString& message);
   struct KeptStatements;
   QSqlDatabase db_;
@@ -146,6 +154,7 @@ private:
   bool resolvingLostWrite_ = false;
   // PostgreSQL's type numbers of the select's columns, by name.
   QHash<QString, unsigned> columnTypes_;
+  mutable QHash<QString, QString> quotedNames_;
   // Declared after db_: the statements go before the connection they run on.
   std::unique_ptr<KeptStatements> kept_;
 };
