@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -953,6 +954,130 @@ void BM_PostToSql(benchmark::State& st)
   report(st, o, l);
 }
 
+// The same posts through an SQL data set on the PostgreSQL server that
+// HARVANE_TEST_PGSQL names ("host=...;port=...;user=...;dbname=..."), in a
+// schema of its own, against libpq doing the same statements prepared once
+// (PQprepare, then PQexecPrepared per row with text values): an INSERT per
+// row, then an UPDATE per row that requires the field's old value. Reported
+// in wall time (a round trip waits for the server) and in the thread's CPU
+// time, each with its ratio ours / libpq.
+void BM_PostToPostgres(benchmark::State& st)
+{
+  const QString server = qEnvironmentVariable("HARVANE_TEST_PGSQL");
+  if (server.isEmpty()) {
+    st.SkipWithError("HARVANE_TEST_PGSQL is not set");
+    for (auto _ : st) {
+    }
+    return;
+  }
+  QHash<QString, QString> parts;
+  for (const QString& part : server.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    parts.insert(part.section(QLatin1Char('='), 0, 0).trimmed(), part.section(QLatin1Char('='), 1).trimmed());
+  const QString schema = QStringLiteral("bench_post_%1").arg(QCoreApplication::applicationPid());
+  const QString options = QStringLiteral("options='-c search_path=%1 -c client_min_messages=warning'").arg(schema);
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("postpg"));
+  db.setHostName(parts.value(QStringLiteral("host")));
+  db.setPort(parts.value(QStringLiteral("port"), QStringLiteral("5432")).toInt());
+  db.setUserName(parts.value(QStringLiteral("user")));
+  db.setDatabaseName(parts.value(QStringLiteral("dbname")));
+  db.setConnectOptions(options);
+  check(db.open(), "postgres", db.lastError().text().toStdString());
+  const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 %5")
+                                  .arg(parts.value(QStringLiteral("host")), parts.value(QStringLiteral("port"), QStringLiteral("5432")),
+                                       parts.value(QStringLiteral("user")), parts.value(QStringLiteral("dbname")), options)
+                                  .toUtf8();
+  PGconn* pg = PQconnectdb(conninfo.constData());
+  check(PQstatus(pg) == CONNECTION_OK, "postgres", PQerrorMessage(pg));
+  const auto run = [pg](const char* sql) {
+    PGresult* r = PQexec(pg, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    check(ok, sql, PQerrorMessage(pg));
+  };
+  run(QStringLiteral("CREATE SCHEMA %1").arg(schema).toUtf8().constData());
+  const int n = int(st.range(0));
+  const std::vector<Row> rows = makeRows(n);
+  const char* columns = " (ID INTEGER PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(40), Born DATE, Created TIMESTAMP, "
+                        "Amount DOUBLE PRECISION, Qty DOUBLE PRECISION, Cnt INTEGER, Flag BOOLEAN, Big BIGINT)";
+  double oursWall = 0, oursCpu = 0, pqWall = 0, pqCpu = 0;
+  const auto wall = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+  for (auto _ : st) {
+    run("DROP TABLE IF EXISTS \"P\"");
+    run("DROP TABLE IF EXISTS PC");
+    run("CREATE TABLE \"P\" (\"ID\" INTEGER PRIMARY KEY, \"Code\" VARCHAR(10), \"Name\" VARCHAR(40), \"Born\" DATE, "
+        "\"Created\" TIMESTAMP, \"Amount\" DOUBLE PRECISION, \"Qty\" DOUBLE PRECISION, \"Cnt\" INTEGER, "
+        "\"Flag\" BOOLEAN, \"Big\" BIGINT)");
+    run((std::string("CREATE TABLE PC") + columns).c_str());
+    {
+      SqlDataSet ds(db);
+      ds.commandText = QStringLiteral("SELECT * FROM \"P\"");
+      ds.updateTable = QStringLiteral("P");
+      ds.keyFields = QStringLiteral("ID");
+      const Fields f = define(ds);
+      ds.open();
+      const double w0 = wall(), c0 = Clock::now();
+      appendAll(ds, f, rows);
+      for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        f.qty->setAsFloat(f.qty->asFloat() + 1);
+        ds.post();
+      }
+      oursWall += wall() - w0;
+      oursCpu += Clock::now() - c0;
+    }
+    const double w0 = wall(), c0 = Clock::now();
+    PGresult* prepared = PQprepare(pg, "ins", "INSERT INTO PC VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)", 0, nullptr);
+    PQclear(prepared);
+    prepared = PQprepare(pg, "upd", "UPDATE PC SET Qty = $1 WHERE ID = $2 AND Qty = $3", 0, nullptr);
+    PQclear(prepared);
+    for (const Row& r : rows) {
+      const QByteArray v[] = {QByteArray::number(r.id), r.code.toUtf8(), r.name.toUtf8(), r.born.toString(Qt::ISODate).toUtf8(),
+                              r.created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8(),
+                              QByteArray::number(r.amount, 'g', 17), QByteArray::number(r.qty, 'g', 17),
+                              QByteArray::number(r.count), r.flag ? QByteArray("t") : QByteArray("f"),
+                              QByteArray::number(r.big)};
+      const char* values[10];
+      for (int i = 0; i < 10; ++i)
+        values[i] = v[i].constData();
+      PGresult* res = PQexecPrepared(pg, "ins", 10, values, nullptr, nullptr, 0);
+      check(PQresultStatus(res) == PGRES_COMMAND_OK, "libpq insert", PQerrorMessage(pg));
+      PQclear(res);
+    }
+    for (const Row& r : rows) {
+      const QByteArray v[] = {QByteArray::number(r.qty + 1, 'g', 17), QByteArray::number(r.id),
+                              QByteArray::number(r.qty, 'g', 17)};
+      const char* values[3] = {v[0].constData(), v[1].constData(), v[2].constData()};
+      PGresult* res = PQexecPrepared(pg, "upd", 3, values, nullptr, nullptr, 0);
+      check(PQresultStatus(res) == PGRES_COMMAND_OK && QByteArray(PQcmdTuples(res)) == "1", "libpq update",
+            PQerrorMessage(pg));
+      PQclear(res);
+    }
+    pqWall += wall() - w0;
+    pqCpu += Clock::now() - c0;
+    run("DEALLOCATE ins");
+    run("DEALLOCATE upd");
+    // Row by row (a sum of floating numbers depends on the order of the rows).
+    PGresult* same = PQexec(pg, "SELECT 1 FROM \"P\" a FULL JOIN PC b ON a.\"ID\" = b.id WHERE a.\"Qty\" IS "
+                                "DISTINCT FROM b.qty OR a.\"Name\" IS DISTINCT FROM b.name OR a.\"Created\" IS "
+                                "DISTINCT FROM b.created OR a.\"Big\" IS DISTINCT FROM b.big");
+    check(PQntuples(same) == 0, "posts", "the tables differ");
+    PQclear(same);
+    st.SetIterationTime(oursWall);
+  }
+  run(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema).toUtf8().constData());
+  PQfinish(pg);
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("postpg"));
+  const double it = double(st.iterations());
+  st.counters["ours_ms"] = oursWall / it * 1000;
+  st.counters["libpq_ms"] = pqWall / it * 1000;
+  st.counters["ratio"] = pqWall > 0 ? oursWall / pqWall : 0;
+  st.counters["ours_cpu_ms"] = oursCpu / it * 1000;
+  st.counters["libpq_cpu_ms"] = pqCpu / it * 1000;
+  st.counters["cpu_ratio"] = pqCpu > 0 ? oursCpu / pqCpu : 0;
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
   b->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -970,6 +1095,7 @@ BENCHMARK(BM_ColumnSum)->Apply(sizes);
 BENCHMARK(BM_Locate)->Apply(sizes);
 BENCHMARK(BM_BookmarkRoundTrips)->Apply(sizes);
 BENCHMARK(BM_PostToSql)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PostToPostgres)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenWithLookupFields)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
