@@ -311,8 +311,7 @@ bool SqlDataSet::writeToSqlite(const QString& sql, const QVariantList& values, c
   // The kept statement of the text, prepared by the driver (which frees it
   // when the connection closes), run here through SQLite's own interface:
   // the values bound as the driver binds them, the row returned stored as
-  // open() stores a row. A failed step is run again through the driver,
-  // which reports it as every other statement's failure.
+  // open() stores a row. A failure is reported as the driver reports it.
   const std::shared_ptr<QSqlQuery> q = keptQuery(sql, values, message);
   KeptStatements::Statement& kept = kept_->statements[sql];
   sqlite3_stmt* stmt = sqliteStatement(*q);
@@ -320,19 +319,18 @@ bool SqlDataSet::writeToSqlite(const QString& sql, const QVariantList& values, c
   int rc = SQLITE_OK;
   for (int i = 0; i < int(values.size()) && rc == SQLITE_OK; ++i)
     rc = bindSqlite(stmt, i + 1, SqlParameterValue(values[i]));
-  if (rc == SQLITE_OK)
+  const bool bound = rc == SQLITE_OK;
+  if (bound)
     rc = sqlite3_step(stmt);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    sqlite3_reset(stmt);
-    for (qsizetype i = 0; i < values.size(); ++i)
-      q->bindValue(int(i), SqlParameterValue(values[i]));
-    if (!q->exec())
-      RaiseSqlError(db_, *q, sql, values, message);
-    const bool returned = q->next();
-    if (returned)
-      storeRowOf(*q, currentRow());
-    q->finish();
-    return returned;
+    const QString text = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    const int code = sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    RaiseSqlError(db_,
+                  QSqlError(bound ? QStringLiteral("Unable to fetch row") : QStringLiteral("Unable to bind parameters"),
+                            text, bound ? QSqlError::ConnectionError : QSqlError::StatementError,
+                            QString::number(bound ? code : rc)),
+                  sql, values, message);
   }
   const bool returned = rc == SQLITE_ROW;
   if (returned) {

@@ -12,7 +12,17 @@
 // (its defaults, its rounding, a generated key). An update writes only while
 // each changed field still holds, as this data set reads the stored value,
 // what it read: a row changed in such a field or deleted by someone else
-// raises "Записът е променен или изтрит от друг потребител.".
+// raises "Записът е променен или изтрит от друг потребител.". The write
+// statements are kept prepared on SQLite (run through SQLite's own
+// interface); an update first requires the values read in the database in
+// one statement, and reads the row to compare it only when that finds
+// nothing (compareInDatabase).
+// A post whose connection was lost (PostgreSQL) is settled once the
+// connection is back (SetSqlConnectionRestorer): written, its row held as
+// stored; not written, raising "Връзката със сървъра прекъсна и записът не е
+// направен. ..." with the typed values kept; or, when neither can be told,
+// raising so with the data set showing what the database holds. Inside a
+// caller's transaction it is refused for the transaction's owner to repeat.
 // refreshRecord() re-reads the current row by key (refreshRecordFrom through
 // another table or a query of the caller's); requery() re-reads all
 // rows and returns to the same key (or record number).
@@ -38,8 +48,8 @@
 #include "corvex_global.h"
 
 #include <QSqlDatabase>
-#include <QVariantList>
 #include <QHash>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -114,11 +124,6 @@ private:
   QVariant readingOf(Field* f, const QVariant& stored);
   std::vector<Field*> keys() const;
   QString whereKeys(const std::vector<Field*>& keys, QVariantList& values, bool old) const;
-  // The update of the changed fields while the row holds what was read:
-  // compared in the database by the values read (false when the row then
-  // did not hold them, nothing written), or, with readFirst, by this data
-  // set's reading of the stored values (raises when another copy changed
-  // them).
   // A write whose answer the lost connection took: the state of the
   // session before it (beforeWrite; backend 0 on another driver), then,
   // after the connection is brought back, done (the row as stored), not done
@@ -138,6 +143,11 @@ private:
   void noteWritten(const QSqlQuery& q);
   void settleLostWrite(WriteKind kind, const LostWriteState& before, const TDbError& lost);
   LostWriteOutcome lostWriteOutcome(WriteKind kind, const LostWriteState& before);
+  // The update of the changed fields while the row holds what was read:
+  // compared in the database by the values read (false when the row then
+  // did not hold them, nothing written), or, with readFirst, by this data
+  // set's reading of the stored values (raises when another copy changed
+  // them).
   bool guardedWrite(const std::vector<Field*>& changed, const QString& where, const QVariantList& keyValues,
                     bool readFirst);
   std::shared_ptr<QSqlQuery> keptQuery(const QString& sql, const QVariantList& values, const QString& message);

@@ -153,8 +153,12 @@ bool sessionGoneWithoutCode(const QSqlDatabase& db, const QSqlError& error)
 TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
                           const QVariantList& values)
 {
+  return ClassifySqlError(db, query.lastError().isValid() ? query.lastError() : db.lastError(), sql, values);
+}
+
+TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlError& err, const QString& sql, const QVariantList& values)
+{
   TDbError e;
-  const QSqlError err = query.lastError().isValid() ? query.lastError() : db.lastError();
   e.message = err.databaseText().isEmpty() ? err.text() : err.databaseText();
   if (e.message.isEmpty()) {
     e.message = QStringLiteral("Connection failure");
@@ -220,10 +224,16 @@ TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const 
 void RaiseSqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql, const QVariantList& values,
                    const QString& userMessage)
 {
-  TDbError e = ClassifySqlError(db, query, sql, values);
+  RaiseSqlError(db, query.lastError().isValid() ? query.lastError() : db.lastError(), sql, values, userMessage);
+}
+
+void RaiseSqlError(const QSqlDatabase& db, const QSqlError& error, const QString& sql, const QVariantList& values,
+                   const QString& userMessage)
+{
+  TDbError e = ClassifySqlError(db, error, sql, values);
   e.connectionName = db.connectionName();
   SetPendingDbError(db, e);
-  const QString cause = SqlFailureCause(query.lastError().isValid() ? query.lastError() : db.lastError());
+  const QString cause = SqlFailureCause(error);
   throw EQorSqlError(std::move(e), cause.isEmpty() ? userMessage : cause);
 }
 

@@ -54,9 +54,16 @@ private:
 CORVEX_EXPORT TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
                                         const QVariantList& values);
 
+// The same for the error a statement run outside the driver reports in the
+// driver's own form.
+CORVEX_EXPORT TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlError& error, const QString& sql,
+                                        const QVariantList& values);
+
 // Classifies a failed statement, records it as the connection's pending error
 // and raises it.
 [[noreturn]] CORVEX_EXPORT void RaiseSqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
+                                              const QVariantList& values, const QString& userMessage = QString());
+[[noreturn]] CORVEX_EXPORT void RaiseSqlError(const QSqlDatabase& db, const QSqlError& error, const QString& sql,
                                               const QVariantList& values, const QString& userMessage = QString());
 
 // The user's words for a failed statement whose cause the user can act on:
