@@ -373,7 +373,6 @@ SqlDataSet::LostWriteState SqlDataSet::beforeWrite()
   return state;
 }
 
-
 // The statement of a write of the row, prepared (a failure raises the
 // classified database error under message). On SQLite the statement is
 // kept prepared for the next write of the same text; on PostgreSQL it lives
@@ -426,7 +425,6 @@ std::shared_ptr<QSqlQuery> SqlDataSet::execWrite(const QString& sql, const QVari
     RaiseSqlError(db_, *q, sql, values, message);
   return q;
 }
-
 
 QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier)
 {

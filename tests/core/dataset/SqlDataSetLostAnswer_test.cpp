@@ -321,8 +321,9 @@ TEST_P(SqlDataSetLostAnswer, APostIsKnownDoneOrNotDoneOrSaidSoNeverFailedOverASt
     q.addBindValue(QString::fromUtf8(c.meanwhile));
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
   }
-  if (c.inTransaction)
+  if (c.inTransaction) {
     ASSERT_TRUE(db_.transaction());
+  }
   const QString write = QString::fromLatin1(c.write);
   if (write == QLatin1String("insert")) {
     ds.append();
