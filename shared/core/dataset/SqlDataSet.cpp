@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <QSqlDriver>
@@ -99,6 +100,20 @@ const PGresult* postgresResult(const QSqlQuery& q)
 // PostgreSQL's type number of a timestamp without a time zone.
 constexpr Oid kTimestampOid = 1114;
 
+// A timestamp's text as the server writes it ("yyyy-MM-dd HH:mm:ss[.ffffff]")
+// as a wall-clock date-time; invalid for a text it cannot read (infinity, a
+// year before Christ). Milliseconds are what a day number keeps.
+QVariant wallClockOf(const char* value)
+{
+  QString text = QString::fromLatin1(value);
+  if (const qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0)
+    text.truncate(dot + 4);
+  double dayNumber = 0;
+  if (!Internal::DataSetField::parseDateTime(text, FieldType::DateTime, &dayNumber))
+    return QVariant();
+  return QVariant(DateTimeFromDayNumber(dayNumber));
+}
+
 // A value of the current row of a PostgreSQL query. A timestamp without a
 // time zone is a wall-clock value: the driver would make a local date-time
 // of it, which a time or day the local clock skips does not have; it is
@@ -112,14 +127,8 @@ QVariant postgresValue(const QSqlQuery& q, int column)
   const int row = PQntuples(result) == 1 ? 0 : q.at();
   if (row < 0 || row >= PQntuples(result) || PQgetisnull(result, row, column))
     return q.value(column);
-  // "yyyy-MM-dd HH:mm:ss[.ffffff]": milliseconds are what a day number keeps.
-  QString text = QString::fromLatin1(PQgetvalue(result, row, column));
-  if (const qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0)
-    text.truncate(dot + 4);
-  double dayNumber = 0;
-  if (!Internal::DataSetField::parseDateTime(text, FieldType::DateTime, &dayNumber))
-    return q.value(column); // infinity, a year before Christ
-  return QVariant(DateTimeFromDayNumber(dayNumber));
+  const QVariant at = wallClockOf(PQgetvalue(result, row, column));
+  return at.isValid() ? at : q.value(column); // infinity, a year before Christ
 }
 
 // The text the server wrote for a value of the current row of a PostgreSQL
@@ -189,6 +198,102 @@ int bindSqlite(sqlite3_stmt* stmt, int i, const QVariant& value)
     const QString text = value.toString();
     return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
   }
+  }
+}
+
+// A value as the text of a parameter (its type's input form; bytes as
+// bytea's hex); false for a kind of value not written this way.
+bool postgresParameter(const QVariant& value, QByteArray& out, bool& null)
+{
+  null = false;
+  switch (value.typeId()) {
+  case QMetaType::UnknownType: null = true; return true;
+  case QMetaType::Bool: out = value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false"); return true;
+  case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+  case QMetaType::Short: case QMetaType::UShort: out = value.toString().toLatin1(); return true;
+  case QMetaType::Double: {
+    const double d = value.toDouble();
+    out = std::isnan(d)   ? QByteArrayLiteral("NaN")
+          : std::isinf(d) ? (d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity"))
+                          : QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+    return true;
+  }
+  case QMetaType::QByteArray: {
+    const QByteArray bytes = value.toByteArray();
+    null = bytes.isNull();
+    out = QByteArrayLiteral("\\x") + bytes.toHex();
+    return true;
+  }
+  case QMetaType::QString:
+    out = value.toString().toUtf8();
+    null = value.toString().isNull();
+    return true;
+  case QMetaType::QDate:
+    null = !value.toDate().isValid();
+    out = value.toDate().toString(Qt::ISODate).toLatin1();
+    return true;
+  case QMetaType::QTime:
+    null = !value.toTime().isValid();
+    out = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
+    return true;
+  default: return false;
+  }
+}
+
+// A value of a result as the driver reads it (its type's default reading).
+QVariant postgresRead(const PGresult* result, int row, int column)
+{
+  const Oid type = PQftype(result, column);
+  const char* value = PQgetvalue(result, row, column);
+  const bool null = PQgetisnull(result, row, column);
+  switch (type) {
+  case 16: return null ? QVariant(QMetaType(QMetaType::Bool)) : QVariant(value[0] == 't');
+  case 20: return null ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(QByteArray(value).toLongLong());
+  case 21: case 23: case 24: case 26: case 28: case 29:
+    return null ? QVariant(QMetaType(QMetaType::Int)) : QVariant(atoi(value));
+  case 700: case 701: case 1700: {
+    if (null)
+      return QVariant(QMetaType(QMetaType::Double));
+    bool ok = false;
+    const double d = QByteArray(value).toDouble(&ok);
+    if (ok)
+      return d;
+    if (qstricmp(value, "NaN") == 0)
+      return qQNaN();
+    if (qstricmp(value, "Infinity") == 0)
+      return qInf();
+    if (qstricmp(value, "-Infinity") == 0)
+      return -qInf();
+    return QVariant();
+  }
+  case 1082:
+    return null ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(QDate::fromString(QString::fromLatin1(value), Qt::ISODate));
+  case 1083: case 1266:
+    return null ? QVariant(QMetaType(QMetaType::QTime)) : QVariant(QTime::fromString(QString::fromLatin1(value), Qt::ISODate));
+  case 1114: {
+    const QVariant at = null ? QVariant() : wallClockOf(value);
+    return at.isValid() ? at : QVariant(QMetaType(QMetaType::QDateTime));
+  }
+  case 1184: {
+    // A moment with its offset ("+03" made "+03:00"), as a local date-time.
+    if (null)
+      return QVariant(QMetaType(QMetaType::QDateTime));
+    QString moment = QString::fromLatin1(value);
+    if (moment.size() > 3 && (moment.at(moment.size() - 3) == QLatin1Char('+') || moment.at(moment.size() - 3) == QLatin1Char('-')))
+      moment += QStringLiteral(":00");
+    return QDateTime::fromString(moment, Qt::ISODate).toLocalTime();
+  }
+  case 17: {
+    if (null)
+      return QVariant(QMetaType(QMetaType::QByteArray));
+    size_t length = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &length);
+    const QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(length));
+    PQfreemem(bytes);
+    return out;
+  }
+  default:
+    return null ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QString::fromUtf8(value));
   }
 }
 
@@ -348,6 +453,68 @@ bool SqlDataSet::writeToSqlite(const QString& sql, const QVariantList& values, c
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   return returned;
+}
+
+SqlDataSet::DirectWrite SqlDataSet::writeToPostgres(const QString& sql, const QVariantList& values,
+                                                    const QString& message)
+{
+  using namespace Internal::SqlDataSetImpl;
+  // One round trip per write through libpq: the statement parsed with its
+  // parameters (their types taken from where they stand, as the driver's
+  // prepared statement takes them), bound and run at once, nothing kept on
+  // the server (a table made again with other column types is parsed
+  // afresh); the values as their types' text, the returned row read as the
+  // driver reads it. A value of a kind this does not write is left to the
+  // driver.
+  PGconn* connection = postgresConnection(db_);
+  if (!connection || PQstatus(connection) != CONNECTION_OK)
+    return DirectWrite::NotRun;
+  std::vector<QByteArray> data(std::size_t(values.size()));
+  std::vector<const char*> pointers(data.size());
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    bool null = false;
+    if (!postgresParameter(SqlParameterValue(values[qsizetype(i)]), data[i], null))
+      return DirectWrite::NotRun;
+    pointers[i] = null ? nullptr : data[i].constData();
+  }
+  QString text;
+  text.reserve(sql.size() + 16);
+  int n = 0;
+  for (const QChar c : sql) {
+    if (c == QLatin1Char('?'))
+      text += QLatin1Char('$') + QString::number(++n);
+    else
+      text += c;
+  }
+  ClearPendingDbErrors(db_);
+  PGresult* result = PQexecParams(connection, text.toUtf8().constData(), int(data.size()), nullptr, pointers.data(),
+                                  nullptr, nullptr, 0);
+  const ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    PQclear(result);
+    RaiseSqlError(db_,
+                  QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                            QString::fromUtf8(PQerrorMessage(connection)) +
+                                (state.isEmpty() ? QString() : QStringLiteral("(%1)").arg(state)),
+                            QSqlError::StatementError, state),
+                  sql, values, message);
+  }
+  const bool returned = PQntuples(result) > 0;
+  if (returned) {
+    const std::size_t row = currentRow();
+    for (int c = 0; c < PQnfields(result); ++c) {
+      const QString name = QString::fromUtf8(PQfname(result, c));
+      if (name == QLatin1String("$writtenIn")) {
+        noteWritten(QByteArray(PQgetvalue(result, 0, c)).toLongLong());
+        continue;
+      }
+      if (Field* f = findField(name); f && f->kind == FieldKind::Data)
+        storeValue(row, f, postgresRead(result, 0, c));
+    }
+  }
+  PQclear(result);
+  return returned ? DirectWrite::Returned : DirectWrite::Empty;
 }
 
 SqlDataSet::LostWriteState SqlDataSet::beforeWrite()
@@ -627,13 +794,16 @@ void SqlDataSet::writeInsert()
                       writtenIn();
   // Write errors are classified like the database helpers' (duplicate key
   // with its index, reference on delete with its table, lost connection).
-  if (Internal::SqlDataSetImpl::sqliteConnection(db_)) {
+  if (fastWrites && Internal::SqlDataSetImpl::sqliteConnection(db_)) {
     writeToSqlite(sql, values, QStringLiteral("Грешка при запис в базата данни."));
     return;
   }
   const LostWriteState before = beforeWrite();
   std::shared_ptr<QSqlQuery> q;
   try {
+    if (fastWrites &&
+        writeToPostgres(sql, values, QStringLiteral("Грешка при запис в базата данни.")) != DirectWrite::NotRun)
+      return;
     q = execWrite(sql, values, QStringLiteral("Грешка при запис в базата данни."));
   } catch (const EQorSqlError& e) {
     if (e.error().kind != TDbErrorKind::ConnectionLost || !before.backend)
@@ -692,7 +862,7 @@ void SqlDataSet::writeUpdate()
   // On PostgreSQL a column is compared by value only when its type has its
   // values' equality (as the select reported the column).
   const bool pg = db_.driver() && db_.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-  const bool byValue = compareInDatabase && (!pg || std::all_of(changed.begin(), changed.end(), [this](Field* f) {
+  const bool byValue = fastWrites && (!pg || std::all_of(changed.begin(), changed.end(), [this](Field* f) {
     return Internal::SqlDataSetImpl::comparableByValue(columnTypes_.value(f->fieldName()));
   }));
   const LostWriteState before = beforeWrite();
@@ -785,6 +955,10 @@ bool SqlDataSet::guardedWrite(const std::vector<Field*>& changed, const QString&
                       writtenIn();
   if (!readFirst && Internal::SqlDataSetImpl::sqliteConnection(db_))
     return writeToSqlite(sql, values, message);
+  if (!readFirst) {
+    if (const DirectWrite direct = writeToPostgres(sql, values, message); direct != DirectWrite::NotRun)
+      return direct == DirectWrite::Returned;
+  }
   const auto q = execWrite(sql, values, message);
   if (!q->next()) {
     q->finish();
@@ -818,12 +992,15 @@ void SqlDataSet::writeDelete()
   const QString written = writtenIn();
   const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable), where) +
                       (written.isEmpty() ? QString() : QStringLiteral(" RETURNING 1") + written);
-  if (Internal::SqlDataSetImpl::sqliteConnection(db_)) {
+  if (fastWrites && Internal::SqlDataSetImpl::sqliteConnection(db_)) {
     writeToSqlite(sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
     return;
   }
   const LostWriteState before = beforeWrite();
   try {
+    if (fastWrites && writeToPostgres(sql, values, QStringLiteral("Грешка при изтриване от базата данни.")) !=
+                          DirectWrite::NotRun)
+      return;
     const auto q = execWrite(sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
     if (q->next())
       noteWritten(*q);
@@ -843,15 +1020,19 @@ QString SqlDataSet::writtenIn() const
 
 void SqlDataSet::noteWritten(const QSqlQuery& q)
 {
+  const int c = Internal::SqlDataSetImpl::postgresConnection(db_) ? q.record().indexOf(QStringLiteral("$writtenIn")) : -1;
+  if (c >= 0)
+    noteWritten(q.value(c).toLongLong());
+}
+
+void SqlDataSet::noteWritten(qint64 xid)
+{
   using namespace Internal::SqlDataSetImpl;
   PGconn* connection = postgresConnection(db_);
-  const int c = connection ? q.record().indexOf(QStringLiteral("$writtenIn")) : -1;
-  if (c < 0)
-    return;
   // Rows this session wrote are not newer than its next transaction.
   Watermark& mark = watermarks()[db_.connectionName()];
-  if (mark.connection == connection && mark.backend == PQbackendPID(connection))
-    mark.xid = std::max(mark.xid, q.value(c).toLongLong() + 1);
+  if (connection && mark.connection == connection && mark.backend == PQbackendPID(connection))
+    mark.xid = std::max(mark.xid, xid + 1);
 }
 
 void SqlDataSet::settleLostWrite(WriteKind kind, const LostWriteState& before, const TDbError& lost)

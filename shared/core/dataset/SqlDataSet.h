@@ -12,11 +12,11 @@
 // (its defaults, its rounding, a generated key). An update writes only while
 // each changed field still holds, as this data set reads the stored value,
 // what it read: a row changed in such a field or deleted by someone else
-// raises "Записът е променен или изтрит от друг потребител.". The write
-// statements are kept prepared on SQLite (run through SQLite's own
-// interface); an update first requires the values read in the database in
-// one statement, and reads the row to compare it only when that finds
-// nothing (compareInDatabase).
+// raises "Записът е променен или изтрит от друг потребител.". A write is
+// one statement run through the database's own interface (on SQLite kept
+// prepared, on PostgreSQL one round trip through libpq); an update first
+// requires the values read in the database, and reads the row to compare it
+// only when that finds nothing (fastWrites).
 // A post whose connection was lost (PostgreSQL) is settled once the
 // connection is back (SetSqlConnectionRestorer): written, its row held as
 // stored; not written, raising "Връзката със сървъра прекъсна и записът не е
@@ -80,11 +80,13 @@ public:
   // for them is made once before the first is stored. Only a hint: more or
   // fewer rows load as well.
   std::size_t expectedRows = 0;
-  // An update first requires, in the database, each changed column to hold
-  // the value read (one statement), and reads the row to compare it by this
-  // data set's own reading only when that finds nothing; false: it always
-  // reads and compares first (the tests hold the two to the same outcomes).
-  bool compareInDatabase = true;
+  // Writes run through the database's own interface (SQLite's, libpq: one
+  // round trip), and an update first requires, in the database, each
+  // changed column to hold the value read (one statement), reading the row
+  // to compare it by this data set's own reading only when that finds
+  // nothing. False: every write through the driver, an update reading and
+  // comparing first (the tests hold the two to the same outcomes).
+  bool fastWrites = true;
 
   void refreshRecord();
   // The current row read again through table, which the row's own columns
@@ -141,6 +143,11 @@ private:
   // (noteWritten keeps it: the rows of a later lost write are newer).
   QString writtenIn() const;
   void noteWritten(const QSqlQuery& q);
+  void noteWritten(qint64 xid);
+  // On PostgreSQL: runs a write of the row through libpq (NotRun: left to
+  // the driver), stores the row it returns.
+  enum class DirectWrite { NotRun, Returned, Empty };
+  DirectWrite writeToPostgres(const QString& sql, const QVariantList& values, const QString& message);
   void settleLostWrite(WriteKind kind, const LostWriteState& before, const TDbError& lost);
   LostWriteOutcome lostWriteOutcome(WriteKind kind, const LostWriteState& before);
   // The update of the changed fields while the row holds what was read:

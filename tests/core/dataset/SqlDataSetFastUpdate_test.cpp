@@ -15,12 +15,14 @@
 
 namespace {
 
-// An update compared in the database (one statement) against the same
-// update read and compared by the data set first: random edits of random
-// column kinds, some raced by another connection (the same field changed,
-// another field changed, the row deleted), each applied to two equal tables.
-// Both give the same outcome (written, or refused with the same message),
-// the data sets hold the same values, and the tables stay equal.
+// Writes through the database's own interface, an update compared in the
+// database (one statement), against the same writes through the driver, an
+// update read and compared by the data set first: random inserts, edits and
+// deletes of random column kinds, some raced by another connection (the same
+// field changed, another field changed, the row deleted, the key taken),
+// each applied to two equal tables. Both give the same outcome (written, or
+// refused with the same message), the data sets hold the same values, and
+// the tables stay equal.
 struct Column {
   const char* name;
   const char* type[2]; // SQLite, PostgreSQL
@@ -105,12 +107,12 @@ protected:
       q.addBindValue(SqlParameterValue(v));
     ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
   }
-  static void openOn(SqlDataSet& ds, const QString& table, bool inDatabase)
+  static void openOn(SqlDataSet& ds, const QString& table, bool fast)
   {
     ds.commandText = QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"ID\"").arg(table);
     ds.updateTable = table;
     ds.keyFields = QStringLiteral("ID");
-    ds.compareInDatabase = inDatabase;
+    ds.fastWrites = fast;
     ds.addField(QStringLiteral("ID"), FieldType::Integer);
     for (const Column& c : kColumns)
       ds.addField(QString::fromLatin1(c.name), c.field, c.field == FieldType::String ? 6 : 0);
@@ -133,7 +135,7 @@ protected:
   QSqlDatabase db_, other_;
 };
 
-TEST_P(SqlDataSetFastUpdate, ComparedInTheDatabaseItGivesWhatReadingFirstGives)
+TEST_P(SqlDataSetFastUpdate, WritesOfTheirOwnGiveWhatTheDriverAndReadingFirstGive)
 {
   const int d = databases_->postgres() ? 1 : 0;
   const QString tables[] = {QStringLiteral("Fast"), QStringLiteral("Slow")};
@@ -151,10 +153,59 @@ TEST_P(SqlDataSetFastUpdate, ComparedInTheDatabaseItGivesWhatReadingFirstGives)
   SqlDataSet fast(db_), slow(db_);
   openOn(fast, tables[0], true);
   openOn(slow, tables[1], false);
-  int written = 0, refused = 0;
-  for (int step = 0; step < 250; ++step) {
+  int written = 0, refused = 0, nextId = rows + 1;
+  for (int step = 0; step < 300; ++step) {
     SCOPED_TRACE(step);
-    const int id = 1 + pick(rows);
+    const int action = pick(10); // 0-1 insert, 2 delete, else edit
+    if (action <= 2) {
+      const int id = action <= 1 ? nextId++ : 1 + pick(nextId - 1);
+      const bool taken = pick(4) == 0; // another connection takes the key / has deleted the row
+      std::vector<QVariant> typed;
+      for (const Column& c : kColumns)
+        typed.push_back(randomValue(c.field, rng));
+      QString outcome[2];
+      QStringList held[2];
+      for (int k = 0; k < 2; ++k) {
+        SqlDataSet& ds = k == 0 ? fast : slow;
+        if (action <= 1) {
+          if (taken)
+            run(other_, QStringLiteral("INSERT INTO \"%1\" (\"ID\") VALUES (?)").arg(tables[k]), {id});
+          ds.append();
+          ds.fieldByName(QStringLiteral("ID"))->setValue(id);
+          for (std::size_t i = 0; i < std::size(kColumns); ++i)
+            ds.fieldByName(QString::fromLatin1(kColumns[i].name))->setValue(typed[i]);
+          try {
+            ds.post();
+            outcome[k] = QStringLiteral("written");
+          } catch (const EQorException& e) {
+            outcome[k] = e.message();
+          }
+        } else {
+          if (!ds.locate(QStringLiteral("ID"), QVariantList{id})) {
+            outcome[k] = QStringLiteral("gone");
+            continue;
+          }
+          if (taken)
+            run(other_, QStringLiteral("DELETE FROM \"%1\" WHERE \"ID\" = ?").arg(tables[k]), {id});
+          try {
+            ds.deleteRecord();
+            outcome[k] = QStringLiteral("written");
+          } catch (const EQorException& e) {
+            outcome[k] = e.message();
+          }
+        }
+        for (int i = 0; i < ds.fieldCount(); ++i)
+          held[k] << ds.field(i)->value().toString() + (ds.field(i)->isNull() ? QStringLiteral("<null>") : QString());
+        if (ds.state() != DataSetState::Browse)
+          ds.cancel();
+        ds.requery();
+      }
+      EXPECT_EQ(outcome[0], outcome[1]);
+      EXPECT_EQ(held[0], held[1]);
+      ASSERT_EQ(rowsOf(tables[0]), rowsOf(tables[1]));
+      continue;
+    }
+    const int id = 1 + pick(nextId - 1);
     const Column& column = kColumns[pick(int(std::size(kColumns)))];
     const QString name = QString::fromLatin1(column.name);
     const QVariant typed = randomValue(column.field, rng);
@@ -167,7 +218,10 @@ TEST_P(SqlDataSetFastUpdate, ComparedInTheDatabaseItGivesWhatReadingFirstGives)
     QVariant held[2];
     for (int k = 0; k < 2; ++k) {
       SqlDataSet& ds = k == 0 ? fast : slow;
-      ASSERT_TRUE(ds.locate(QStringLiteral("ID"), QVariantList{id}));
+      if (!ds.locate(QStringLiteral("ID"), QVariantList{id})) {
+        outcome[k] = QStringLiteral("gone");
+        continue;
+      }
       ds.edit();
       try {
         ds.fieldByName(name)->setValue(typed);
@@ -205,7 +259,7 @@ TEST_P(SqlDataSetFastUpdate, ComparedInTheDatabaseItGivesWhatReadingFirstGives)
     ASSERT_EQ(rowsOf(tables[0]), rowsOf(tables[1]));
   }
   // Both kinds of outcome came up.
-  EXPECT_GT(written, 60);
+  EXPECT_GT(written, 50);
   EXPECT_GT(refused, 10);
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 // A PostgreSQL server reached through a Unix socket of our own that passes
 // every byte on, until it is told to cut the session at the next write
-// (the next "EXECUTE" of a prepared statement): before the server sees it
+// (the next run of a prepared statement): before the server sees it
 // (the request lost) or after the server answered it in full, ready for
 // the next query, the answer dropped (the answer lost, the write done).
 class CuttingProxy {
@@ -120,7 +120,10 @@ private:
         if (p.fromClient.size() < 5 || p.fromClient.size() < 1 + lengthAt(p.fromClient, 1))
           return true;
         whole = 1 + lengthAt(p.fromClient, 1);
-        const bool write = p.fromClient[0] == 'Q' && p.fromClient.compare(5, 7, "EXECUTE") == 0;
+        // A prepared statement run: by name in a query, or bound to its
+        // parameters (the extended protocol's Bind).
+        const bool write =
+            (p.fromClient[0] == 'Q' && p.fromClient.compare(5, 7, "EXECUTE") == 0) || p.fromClient[0] == 'B';
         if (write && cut_ == Cut::Request) {
           cut_ = Cut::None;
           closePair(client);
