@@ -467,7 +467,8 @@ SqlDataSet::DirectWrite SqlDataSet::writeToPostgres(const QString& sql, const QV
   // driver reads it. A value of a kind this does not write is left to the
   // driver.
   PGconn* connection = postgresConnection(db_);
-  if (!connection || PQstatus(connection) != CONNECTION_OK)
+  // A query of the driver's still giving rows is the driver's to end.
+  if (!connection || PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) == PQTRANS_ACTIVE)
     return DirectWrite::NotRun;
   std::vector<QByteArray> data(std::size_t(values.size()));
   std::vector<const char*> pointers(data.size());
