@@ -1155,7 +1155,7 @@ SqlDataSet::LostWriteOutcome SqlDataSet::lostWriteOutcome(WriteKind kind, const 
   // (their row version newer than its transaction number). None: the insert
   // was not done. One, holding every typed value as this data set reads it:
   // the insert's row. Anything else (another copy's row written meanwhile)
-  // cannot tell.
+  // cannot tell; nor can a row with nothing typed, which any row matches.
   if (!before.xid)
     return LostWriteOutcome::Unknown;
   const auto q = execWrite(
@@ -1169,11 +1169,13 @@ SqlDataSet::LostWriteOutcome SqlDataSet::lostWriteOutcome(WriteKind kind, const 
   }
   const QSqlRecord rec = q->record();
   bool asTyped = true;
+  int compared = 0;
   for (int i = 0; i < fieldCount() && asTyped; ++i) {
     Field* f = field(i);
     const int c = rec.indexOf(f->fieldName());
     if (f->kind != FieldKind::Data || f->isNull() || c < 0)
       continue;
+    ++compared;
     const QVariant typed = f->value();
     try {
       asTyped = readingOf(f, postgresValue(*q, c)) == typed;
@@ -1181,6 +1183,7 @@ SqlDataSet::LostWriteOutcome SqlDataSet::lostWriteOutcome(WriteKind kind, const 
       asTyped = false;
     }
   }
+  asTyped = asTyped && compared > 0;
   QSqlQuery& found = *q;
   if (asTyped)
     storeRowOf(found, currentRow());

@@ -233,6 +233,7 @@ struct LostCase {
   const char* meanwhile; // a name another connection inserts after the session's first write; nullptr: none
   const char* message;   // nullptr: the post is known done; "not done", "unknown", "transaction"
   const char* holds;     // the names the table holds afterwards, in order
+  bool nothingTyped = false; // an insert of a new row with only its defaults
 };
 
 void PrintTo(const LostCase& c, std::ostream* out) { *out << c.name; }
@@ -250,6 +251,11 @@ const LostCase kLostCases[] = {
     {"UpdateInATransaction", "update", CuttingProxy::Cut::Request, true, nullptr, "transaction", "първи"},
     {"DeleteAnswerLost", "delete", CuttingProxy::Cut::Answer, false, nullptr, nullptr, ""},
     {"DeleteRequestLost", "delete", CuttingProxy::Cut::Request, false, nullptr, "not done", "първи"},
+    // A row with nothing typed holds nothing that tells it from another's.
+    {"InsertOfDefaultsRequestLost", "insert", CuttingProxy::Cut::Request, false, nullptr, "not done", "първи", true},
+    {"InsertOfDefaultsAnswerLost", "insert", CuttingProxy::Cut::Answer, false, nullptr, "unknown", "първи,", true},
+    {"InsertOfDefaultsRequestLostBesideAnotherRow", "insert", CuttingProxy::Cut::Request, false, "друг", "unknown",
+     "първи,друг", true},
 };
 
 class SqlDataSetLostAnswer : public ::testing::TestWithParam<LostCase> {
@@ -328,10 +334,13 @@ TEST_P(SqlDataSetLostAnswer, APostIsKnownDoneOrNotDoneOrSaidSoNeverFailedOverASt
     ASSERT_TRUE(db_.transaction());
   }
   const QString write = QString::fromLatin1(c.write);
+  const QString typedName = c.nothingTyped ? QString() : QStringLiteral("нов");
   if (write == QLatin1String("insert")) {
     ds.append();
-    name->setValue(QStringLiteral("нов"));
-    born->setValue(QDate(1999, 9, 9));
+    if (!c.nothingTyped) {
+      name->setValue(typedName);
+      born->setValue(QDate(1999, 9, 9));
+    }
   } else if (write == QLatin1String("update")) {
     ds.edit();
     name->setValue(QStringLiteral("нов"));
@@ -379,13 +388,13 @@ TEST_P(SqlDataSetLostAnswer, APostIsKnownDoneOrNotDoneOrSaidSoNeverFailedOverASt
   } else if (write != QLatin1String("delete")) {
     // Not done: the typed values kept, and a post of them writes them once.
     EXPECT_EQ(ds.state(), write == QLatin1String("insert") ? DataSetState::Insert : DataSetState::Edit);
-    EXPECT_EQ(name->asString(), QStringLiteral("нов"));
+    EXPECT_EQ(name->asString(), typedName);
     if (!db_.isOpen()) {
       db_.close();
       ASSERT_TRUE(db_.open());
     }
     ASSERT_NO_THROW(ds.post());
-    EXPECT_EQ(names(), write == QLatin1String("insert") ? QString::fromUtf8(c.holds) + QStringLiteral(",нов")
+    EXPECT_EQ(names(), write == QLatin1String("insert") ? QString::fromUtf8(c.holds) + QLatin1Char(',') + typedName
                                                          : QStringLiteral("нов"));
   } else {
     EXPECT_FALSE(ds.isEmpty());
