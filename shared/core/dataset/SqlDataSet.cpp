@@ -1,6 +1,7 @@
 #include "SqlDataSet.h"
 
 #include "SqlErrors.h"
+#include "FieldValueRefused.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -311,6 +312,9 @@ bool comparableByValue(unsigned type)
   default: return false;
   }
 }
+
+// PostgreSQL's types of whole numbers (bigint, smallint, integer).
+bool wholeNumberType(unsigned type) { return type == 20 || type == 21 || type == 23; }
 
 TSqlConnectionRestorer& connectionRestorer()
 {
@@ -772,20 +776,42 @@ QString SqlDataSet::whereKeys(const std::vector<Field*>& ks, QVariantList& value
   return parts.join(QStringLiteral(" AND "));
 }
 
+void SqlDataSet::refuseFractionsOfWholeColumns(const std::vector<Field*>& written) const
+{
+  // A number with a fraction for a column of whole numbers (as the select
+  // reported it on PostgreSQL) would be rounded or refused by the server
+  // without naming the field: it is refused here, naming it. SQLite stores
+  // such a number as it is.
+  for (Field* f : written) {
+    const QVariant v = f->value();
+    if (v.typeId() != QMetaType::Double ||
+        !Internal::SqlDataSetImpl::wholeNumberType(columnTypes_.value(f->fieldName())))
+      continue;
+    const double d = v.toDouble();
+    if (std::isfinite(d) && d == std::trunc(d))
+      continue;
+    throw EFieldValueRefused(
+        QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(f->asString(), f->displayLabel()));
+  }
+}
+
 void SqlDataSet::writeInsert()
 {
   if (updateTable.isEmpty())
     throw EQorException(QStringLiteral("Данните не могат да се запишат: не е зададена таблица за запис."));
   QStringList cols, marks;
   QVariantList values;
+  std::vector<Field*> written;
   for (int i = 0; i < fieldCount(); ++i) {
     Field* f = field(i);
     if (f->kind != FieldKind::Data || f->isNull())
       continue;
+    written.push_back(f);
     cols << quoted(f->fieldName());
     marks << QStringLiteral("?");
     values << f->value();
   }
+  refuseFractionsOfWholeColumns(written);
   // The row comes back as the database stored it: the key it generated, the
   // defaults of the columns left out, the values it rounded.
   const QString sql = (cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(quoted(updateTable))
@@ -857,6 +883,7 @@ void SqlDataSet::writeUpdate()
   }
   if (changed.empty())
     return;
+  refuseFractionsOfWholeColumns(changed);
   const std::vector<Field*> ks = keys();
   QVariantList keyValues;
   const QString where = whereKeys(ks, keyValues, true);

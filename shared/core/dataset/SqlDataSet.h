@@ -125,6 +125,9 @@ private:
   // value kept); a value it cannot read raises the changed-row refusal.
   QVariant readingOf(Field* f, const QVariant& stored);
   std::vector<Field*> keys() const;
+  // Raises, naming the field, for a number with a fraction written into a
+  // column of whole numbers.
+  void refuseFractionsOfWholeColumns(const std::vector<Field*>& written) const;
   QString whereKeys(const std::vector<Field*>& keys, QVariantList& values, bool old) const;
   // A write whose answer the lost connection took: the state of the
   // session before it (beforeWrite; backend 0 on another driver), then,

@@ -212,3 +212,102 @@ INSTANTIATE_TEST_SUITE_P(Types, SqlDataSetColumnTypes,
                          });
 
 } // namespace
+
+namespace {
+
+// A number typed into a field over a column of whole numbers: a whole one is
+// written; one with a fraction is, on PostgreSQL, refused naming the field
+// with the typed value kept (the server would round it or refuse it without
+// a name), on SQLite stored as typed; a fraction into a column of amounts is
+// written on both. Writes through the database's own interface and through
+// the driver alike, an insert and an edit.
+struct WholeCase {
+  const char* name;
+  const char* column;
+  double typed;
+  bool refusedOnPostgres;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* out) { *out << c.name; }
+
+const WholeCase kWholeCases[] = {
+    {"SmallIntFraction", "SMALLINT", 5.5, true},
+    {"IntegerFraction", "INTEGER", -2.25, true},
+    {"BigIntFraction", "BIGINT", 0.5, true},
+    {"IntegerWhole", "INTEGER", 4.0, false},
+    {"NumericFraction", "NUMERIC(15,2)", 5.5, false},
+    {"DoubleFraction", "DOUBLE PRECISION", 5.5, false},
+};
+
+class SqlDataSetWholeNumbers : public ::testing::TestWithParam<std::tuple<const char*, WholeCase, bool>> {};
+
+TEST_P(SqlDataSetWholeNumbers, AFractionIsStoredAsTypedOrRefusedNamingTheField)
+{
+  const auto& [driver, c, fast] = GetParam();
+  HARVANE_SKIP_WITHOUT_POSTGRES(driver);
+  TestSupport::TestDatabases databases(driver);
+  QSqlDatabase db = databases.open(QStringLiteral("sqldataset_whole"));
+  ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+  {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"Whole\" (\"ID\" INTEGER PRIMARY KEY, \"V\" %1)")
+                           .arg(QString::fromLatin1(c.column))));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"Whole\" VALUES (1, 3)")));
+  }
+  const bool refused = c.refusedOnPostgres && databases.postgres();
+  {
+    SqlDataSet ds(db);
+    ds.commandText = QStringLiteral("SELECT * FROM \"Whole\" ORDER BY \"ID\"");
+    ds.updateTable = QStringLiteral("Whole");
+    ds.keyFields = QStringLiteral("ID");
+    ds.fastWrites = fast;
+    ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    Field* v = ds.addField(QStringLiteral("V"), FieldType::Float);
+    v->setDisplayLabel(QStringLiteral("Брой"));
+    ds.open();
+    for (const bool insert : {false, true}) {
+      SCOPED_TRACE(insert ? "insert" : "edit");
+      if (insert) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("ID"))->setValue(2);
+      } else {
+        ds.edit();
+      }
+      v->setValue(c.typed);
+      QString message;
+      try {
+        ds.post();
+      } catch (const EQorException& e) {
+        message = e.message();
+      }
+      if (refused) {
+        EXPECT_TRUE(message.contains(QStringLiteral("\"Брой\""))) << message.toStdString();
+        EXPECT_EQ(ds.state(), insert ? DataSetState::Insert : DataSetState::Edit);
+        EXPECT_EQ(v->asFloat(), c.typed);
+        ds.cancel();
+      } else {
+        EXPECT_EQ(message, QString());
+        EXPECT_EQ(v->asFloat(), c.typed);
+      }
+    }
+  }
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT \"V\" FROM \"Whole\" ORDER BY \"ID\"")));
+  QStringList stored;
+  while (q.next())
+    stored << QString::number(q.value(0).toDouble());
+  EXPECT_EQ(stored.join(QLatin1Char(',')), refused ? QStringLiteral("3")
+                                                   : QStringLiteral("%1,%1").arg(QString::number(c.typed)));
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("sqldataset_whole"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, SqlDataSetWholeNumbers,
+                         ::testing::Combine(HARVANE_HOST_DRIVERS, ::testing::ValuesIn(kWholeCases), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name +
+                                  (std::get<2>(info.param) ? "_Fast" : "_Driver");
+                         });
+
+} // namespace
