@@ -145,6 +145,34 @@ QString postgresText(const QSqlQuery& q, int column)
   return QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
 }
 
+// The ISO text of a date ("yyyy-MM-dd") and of a time ("HH:mm:ss.zzz")
+// appended to out, for the years 1-9999 (false for another: Qt's own text).
+// A post writes a date or a time of every row: the digits go straight in.
+template <typename Text>
+bool appendIsoDate(Text& out, const QDate& d)
+{
+  const int y = d.year();
+  if (y < 1 || y > 9999)
+    return false;
+  const int m = d.month(), day = d.day();
+  const char text[] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
+                       '-', char('0' + m / 10), char('0' + m % 10), '-', char('0' + day / 10), char('0' + day % 10)};
+  for (const char c : text)
+    out += c;
+  return true;
+}
+
+template <typename Text>
+void appendIsoTime(Text& out, const QTime& t)
+{
+  const int h = t.hour(), m = t.minute(), sec = t.second(), ms = t.msec();
+  const char text[] = {char('0' + h / 10),   char('0' + h % 10),        ':', char('0' + m / 10), char('0' + m % 10), ':',
+                       char('0' + sec / 10), char('0' + sec % 10),      '.', char('0' + ms / 100),
+                       char('0' + ms / 10 % 10), char('0' + ms % 10)};
+  for (const char c : text)
+    out += c;
+}
+
 bool sqliteConnection(const QSqlDatabase& db)
 {
   return db.driver() && db.driver()->dbmsType() == QSqlDriver::SQLite;
@@ -229,14 +257,22 @@ bool postgresParameter(const QVariant& value, QByteArray& out, bool& null)
     out = value.toString().toUtf8();
     null = value.toString().isNull();
     return true;
-  case QMetaType::QDate:
-    null = !value.toDate().isValid();
-    out = value.toDate().toString(Qt::ISODate).toLatin1();
+  case QMetaType::QDate: {
+    const QDate& d = *static_cast<const QDate*>(value.constData());
+    null = !d.isValid();
+    out.clear();
+    if (!null && !appendIsoDate(out, d))
+      out = d.toString(Qt::ISODate).toLatin1();
     return true;
-  case QMetaType::QTime:
-    null = !value.toTime().isValid();
-    out = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
+  }
+  case QMetaType::QTime: {
+    const QTime& t = *static_cast<const QTime*>(value.constData());
+    null = !t.isValid();
+    out.clear();
+    if (!null)
+      appendIsoTime(out, t);
     return true;
+  }
   default: return false;
   }
 }
@@ -362,6 +398,18 @@ struct SqlDataSet::KeptStatements {
   };
   const void* handle = nullptr;
   std::unordered_map<QString, Statement> statements;
+  // On PostgreSQL: a statement's text with its parameters numbered ($1..),
+  // as libpq takes it, by the text with "?".
+  std::unordered_map<QString, QByteArray> numbered;
+  // On PostgreSQL: the columns a statement returned, each with the field it
+  // is stored into (none for a column of no data field), or the transaction
+  // number; taken again when the returned names change.
+  struct Returned {
+    QByteArray name;
+    Field* field = nullptr;
+    bool writtenIn = false;
+  };
+  std::unordered_map<QString, std::vector<Returned>> returned;
 };
 
 void SetSqlConnectionRestorer(TSqlConnectionRestorer restorer)
@@ -482,18 +530,22 @@ SqlDataSet::DirectWrite SqlDataSet::writeToPostgres(const QString& sql, const QV
       return DirectWrite::NotRun;
     pointers[i] = null ? nullptr : data[i].constData();
   }
-  QString text;
-  text.reserve(sql.size() + 16);
-  int n = 0;
-  for (const QChar c : sql) {
-    if (c == QLatin1Char('?'))
-      text += QLatin1Char('$') + QString::number(++n);
-    else
-      text += c;
+  if (!kept_)
+    kept_ = std::make_unique<KeptStatements>();
+  QByteArray& text = kept_->numbered[sql];
+  if (text.isEmpty()) {
+    // A "?" byte of UTF-8 is always the character itself.
+    int n = 0;
+    for (const char c : sql.toUtf8()) {
+      if (c == '?')
+        text += '$' + QByteArray::number(++n);
+      else
+        text += c;
+    }
   }
   ClearPendingDbErrors(db_);
-  PGresult* result = PQexecParams(connection, text.toUtf8().constData(), int(data.size()), nullptr, pointers.data(),
-                                  nullptr, nullptr, 0);
+  PGresult* result =
+      PQexecParams(connection, text.constData(), int(data.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
     const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
@@ -507,15 +559,29 @@ SqlDataSet::DirectWrite SqlDataSet::writeToPostgres(const QString& sql, const QV
   }
   const bool returned = PQntuples(result) > 0;
   if (returned) {
-    const std::size_t row = currentRow();
-    for (int c = 0; c < PQnfields(result); ++c) {
-      const QString name = QString::fromUtf8(PQfname(result, c));
-      if (name == QLatin1String("$writtenIn")) {
-        noteWritten(QByteArray(PQgetvalue(result, 0, c)).toLongLong());
-        continue;
+    std::vector<KeptStatements::Returned>& columns = kept_->returned[sql];
+    const int count = PQnfields(result);
+    bool same = int(columns.size()) == count;
+    for (int c = 0; same && c < count; ++c)
+      same = columns[std::size_t(c)].name == PQfname(result, c);
+    if (!same) {
+      columns.assign(std::size_t(count), {});
+      for (int c = 0; c < count; ++c) {
+        KeptStatements::Returned& column = columns[std::size_t(c)];
+        column.name = PQfname(result, c);
+        const QString name = QString::fromUtf8(column.name);
+        column.writtenIn = name == QLatin1String("$writtenIn");
+        if (Field* f = column.writtenIn ? nullptr : findField(name); f && f->kind == FieldKind::Data)
+          column.field = f;
       }
-      if (Field* f = findField(name); f && f->kind == FieldKind::Data)
-        storeValue(row, f, postgresRead(result, 0, c));
+    }
+    const std::size_t row = currentRow();
+    for (int c = 0; c < count; ++c) {
+      const KeptStatements::Returned& column = columns[std::size_t(c)];
+      if (column.writtenIn)
+        noteWritten(QByteArray(PQgetvalue(result, 0, c)).toLongLong());
+      else if (column.field)
+        storeValue(row, column.field, postgresRead(result, 0, c));
     }
   }
   PQclear(result);
@@ -630,7 +696,13 @@ QVariant SqlParameterValue(const QVariant& value)
   const QDateTime& at = *static_cast<const QDateTime*>(value.constData());
   if (!at.isValid())
     return QVariant(QMetaType(QMetaType::QDateTime));
-  return QVariant(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+  QString text;
+  text.reserve(23);
+  if (!Internal::SqlDataSetImpl::appendIsoDate(text, at.date()))
+    return QVariant(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+  text += QLatin1Char('T');
+  Internal::SqlDataSetImpl::appendIsoTime(text, at.time());
+  return QVariant(text);
 }
 
 QString SqlDataSet::quoted(const QString& identifier) const

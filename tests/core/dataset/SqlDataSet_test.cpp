@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <memory>
 
 namespace {
@@ -848,5 +849,34 @@ TEST_P(SqlDataSetDrivers, PostsOfEveryColumnKindAreWrittenUnlessAnotherCopyChang
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SqlDataSetDrivers, HARVANE_HOST_DRIVERS,
                          [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+
+namespace {
+
+// A date-time bound to a statement is its wall clock's ISO text, written
+// digit by digit: random values of every year a post can meet (and the ends
+// of the range, and years outside it) give Qt's own text of the pattern.
+TEST(SqlParameterValue, ADateTimeIsTheIsoTextOfItsWallClock)
+{
+  std::mt19937 rng(20261217);
+  std::vector<QDateTime> values{WallClockDateTime(QDate(1, 1, 1), QTime(0, 0)),
+                                WallClockDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+                                WallClockDateTime(QDate(10000, 1, 1), QTime(1, 2, 3, 4)),
+                                WallClockDateTime(QDate(-5, 3, 1), QTime(12, 0)),
+                                WallClockDateTime(QDate(26, 2, 15), QTime(9, 5, 7, 80))};
+  for (int i = 0; i < 2000; ++i) {
+    const QDate day = QDate(1, 1, 1).addDays(std::uniform_int_distribution<qint64>(0, 3652058)(rng));
+    const QTime time = QTime::fromMSecsSinceStartOfDay(std::uniform_int_distribution<int>(0, 86399999)(rng));
+    values.push_back(WallClockDateTime(day, time));
+  }
+  for (const QDateTime& at : values) {
+    SCOPED_TRACE(at.toString(Qt::ISODateWithMs).toStdString());
+    const QVariant bound = SqlParameterValue(QVariant(at));
+    EXPECT_EQ(bound.typeId(), QMetaType::QString);
+    EXPECT_EQ(bound.toString(), at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+  }
+  EXPECT_TRUE(SqlParameterValue(QVariant(QDateTime())).isNull());
+}
 
 } // namespace
