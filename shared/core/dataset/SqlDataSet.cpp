@@ -392,8 +392,10 @@ QHash<QString, Watermark>& watermarks()
 struct SqlDataSet::KeptStatements {
   struct Statement {
     std::shared_ptr<QSqlQuery> query;
-    // The result columns stored into fields, found at the first row.
-    bool mapped = false;
+    // The result columns stored into fields, found at the first row and
+    // again when the returned names change (the table changed under the
+    // statement, which SQLite then prepares anew).
+    std::vector<QByteArray> names;
     std::vector<std::pair<int, Field*>> columns;
   };
   const void* handle = nullptr;
@@ -491,11 +493,18 @@ bool SqlDataSet::writeToSqlite(const QString& sql, const QVariantList& values, c
   }
   const bool returned = rc == SQLITE_ROW;
   if (returned) {
-    if (!kept.mapped) {
-      for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-        if (Field* f = findField(QString::fromUtf8(sqlite3_column_name(stmt, c))); f && f->kind == FieldKind::Data)
+    const int count = sqlite3_column_count(stmt);
+    bool same = int(kept.names.size()) == count;
+    for (int c = 0; same && c < count; ++c)
+      same = kept.names[std::size_t(c)] == sqlite3_column_name(stmt, c);
+    if (!same) {
+      kept.names.clear();
+      kept.columns.clear();
+      for (int c = 0; c < count; ++c) {
+        kept.names.emplace_back(sqlite3_column_name(stmt, c));
+        if (Field* f = findField(QString::fromUtf8(kept.names.back())); f && f->kind == FieldKind::Data)
           kept.columns.emplace_back(c, f);
-      kept.mapped = true;
+      }
     }
     storeSqliteRow(stmt, currentRow(), kept.columns, true);
     // The rest of the statement's work (a write is done at its first step).

@@ -880,3 +880,38 @@ TEST(SqlParameterValue, ADateTimeIsTheIsoTextOfItsWallClock)
 }
 
 } // namespace
+
+namespace {
+
+// A table changed under an open data set (a column dropped by another part
+// of the program): the row a later post returns is stored by its columns'
+// names, never by where the columns stood before.
+TEST_P(SqlDataSetDrivers, AReturnedRowIsStoredByItsColumnsNamesAfterTheTableChanged)
+{
+  QSqlQuery q(db_);
+  ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"Shifted\" (\"ID\" INTEGER PRIMARY KEY, \"A\" VARCHAR(10), "
+                                    "\"B\" VARCHAR(10))")));
+  SqlDataSet ds(db_);
+  ds.commandText = QStringLiteral("SELECT * FROM \"Shifted\" ORDER BY \"ID\"");
+  ds.updateTable = QStringLiteral("Shifted");
+  ds.keyFields = QStringLiteral("ID");
+  Field* id = ds.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* a = ds.addField(QStringLiteral("A"), FieldType::WideString, 10);
+  Field* b = ds.addField(QStringLiteral("B"), FieldType::WideString, 10);
+  ds.open();
+  ds.append();
+  id->setValue(1);
+  b->setValue(QStringLiteral("b1"));
+  ASSERT_NO_THROW(ds.post());
+  ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE \"Shifted\" DROP COLUMN \"A\""))) << q.lastError().text().toStdString();
+  q.finish();
+  ds.append();
+  id->setValue(2);
+  b->setValue(QStringLiteral("b2"));
+  ASSERT_NO_THROW(ds.post());
+  EXPECT_EQ(b->asString(), QStringLiteral("b2"));
+  EXPECT_TRUE(a->isNull()) << a->asString().toStdString();
+  EXPECT_EQ(id->asInteger(), 2);
+}
+
+} // namespace
