@@ -38,7 +38,11 @@
 // English text and independent of the system locale. setCaseSensitiveSort(true)
 // makes texts equal after folding compare by their exact UTF-16 code units
 // (so "Ива" and "ива" stay adjacent but apart, the capital first); it takes
-// effect at the next sortBy().
+// effect at the next sortBy(). A posted row takes the place a fresh stable
+// sort would give it: a row whose keys did not change stays where it is, and
+// among equal keys a row keeps its place relative to them (an appended row
+// goes after them, an inserted one stays where it was put); the cursor stays
+// on it.
 //
 // Filter: setFiltered(true) with events.onFilterRecord and/or setFilterText()
 // (DataSetFilterExpr.h: comparisons, AND/OR/NOT, IS NULL, 'text*' prefix
