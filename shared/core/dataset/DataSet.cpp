@@ -901,12 +901,23 @@ void DataSet::post()
   else
     writeUpdate();
   const std::size_t row = editRow_;
+  const int from = cursorRow() == row ? cur_ : viewIndexOf(row);
   enterState(DataSetState::Browse);
   modified_ = false;
   backup_.clear();
   calcRow(row);
   placeAfterPost(row);
-  notify(DataEvent::DataSetChange);
+  {
+    // The observers of the notice learn where the row went (a grid moves
+    // its row and keeps its open cell); the place is gone with the notice.
+    struct Told {
+      PostedRow& posted;
+      ~Told() { posted = {}; }
+    } told{postedRow_};
+    postedRow_ = {from, cursorRow() == row ? cur_ : -1};
+    postedVersion_ = dataVersion_ + 1; // the version notify() moves on to before it tells
+    notify(DataEvent::DataSetChange);
+  }
   notify(DataEvent::StateChange);
   if (events.afterPost)
     events.afterPost(*this);

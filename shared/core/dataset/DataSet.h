@@ -239,6 +239,16 @@ public:
   // walk over the rows never takes a control's text into another row.
   void updateRecord();
   bool modified() const { return modified_; }
+  // While the observers hear the DataSetChange a post sends: the visible
+  // place (from 0) of the posted row before the post and after it; to is -1
+  // when the post took the row out of the visible rows (a filter or master
+  // link), from is -1 when it was not visible. Both are -1 at any other time,
+  // also in a notice sent from within that one.
+  struct PostedRow {
+    int from = -1;
+    int to = -1;
+  };
+  PostedRow postedRow() const { return postedVersion_ == dataVersion_ ? postedRow_ : PostedRow{}; }
 
   // Bookmarks.
   Bookmark bookmark() const;
@@ -533,6 +543,8 @@ private:
   DataSetState state_ = DataSetState::Inactive;
   bool modified_ = false;
   std::size_t editRow_ = 0;
+  PostedRow postedRow_;            // during the notice of a post (postedRow())
+  std::uint64_t postedVersion_ = 0; // the dataVersion_ postedRow_ holds for
   std::vector<QVariant> backup_; // values before edit()
   std::size_t readRow_ = SIZE_MAX; // override of the record fields read (calc, filter, valueAt)
   bool inCalc_ = false;

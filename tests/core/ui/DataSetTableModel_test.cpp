@@ -34,6 +34,15 @@ protected:
     }
     ds.first();
   }
+  // The view over the model, shown, its current cell bound to the cursor.
+  static void show(QTableView& view, DataSetTableModel& model)
+  {
+    view.setModel(&model);
+    model.bindSelectionModel(view.selectionModel());
+    view.resize(500, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  }
   MemDataSet ds;
   Field *id, *nm, *amount, *flag;
 };
@@ -138,11 +147,9 @@ TEST_F(ModelFixture, TableViewShowsAndEditsTheDataSet)
 {
   DataSetTableModel model(&ds);
   QTableView view;
-  view.setModel(&model);
-  model.bindSelectionModel(view.selectionModel());
-  view.resize(500, 300);
-  view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  show(view, model);
+  if (HasFatalFailure())
+    return;
   const QModelIndex cell = model.index(2, 1);
   view.setCurrentIndex(cell);
   EXPECT_EQ(ds.recNo(), 3);
@@ -200,5 +207,96 @@ TEST_F(ModelFixture, FieldsReplacedUnderTheModelAreLookedUpAgain)
   EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Ново"));
   EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("x"));
 }
+
+} // namespace
+
+namespace {
+
+// A post as the model hears it: a row whose place changed moves (its place
+// before and after), one a filter hides goes, any other keeps its place; the
+// model is never reset by a post, so a view keeps its current cell and its
+// open editors on the row, wherever the row went.
+struct PostCase {
+  const char* label;
+  const char* sort;   // "" none
+  bool filtered;      // rows whose Name is "x" are hidden
+  int row;            // the row edited (from 0); -1: a new row appended
+  const char* name;   // the new Name
+  bool throughModel;  // written through the model (which posts), else edit and post
+  int to;             // the row's place afterwards (-1: hidden)
+};
+
+const PostCase kPostCases[] = {
+    {"KeysUnchanged", "Name", false, 1, "n2", false, 1},
+    {"NotSorted", "", false, 0, "n9", false, 0},
+    {"SortedByAnotherField", "Flag", false, 0, "n9", false, 0},
+    {"MovesDown", "Name", false, 0, "n9", false, 3},
+    {"MovesUp", "Name", false, 3, "a", false, 0},
+    {"MovesOneDown", "Name", false, 1, "n35", false, 2},
+    {"MovesThroughTheModel", "Name", false, 0, "n9", true, 3},
+    {"DescendingMovesUp", "Name:D", false, 3, "n9", true, 0},
+    {"FilterHidesIt", "Name", true, 1, "x", false, -1},
+    {"FilterHidesItThroughTheModel", "", true, 2, "x", true, -1},
+    {"NewRowTakesItsPlace", "Name", false, -1, "n25", false, 2},
+    {"NewRowAmongFilteredRows", "Name", true, -1, "a", false, 0},
+};
+
+void PrintTo(const PostCase& c, std::ostream* out) { *out << c.label; }
+
+class ModelPosts : public ModelFixture, public ::testing::WithParamInterface<PostCase> {};
+
+TEST_P(ModelPosts, MoveTheRowAndKeepTheViewsCellAndEditorOnIt)
+{
+  const PostCase& c = GetParam();
+  if (c.filtered) {
+    ds.events.onFilterRecord = [this](DataSet&) { return nm->asString() != u"x"; };
+    ds.setFiltered(true);
+  }
+  ASSERT_TRUE(ds.sortBy(QLatin1String(c.sort)));
+  DataSetTableModel model(&ds);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QTableView view;
+  show(view, model);
+  if (HasFatalFailure())
+    return;
+  if (c.row < 0) {
+    ds.append();
+    id->setAsInteger(5);
+  }
+  const int from = c.row < 0 ? ds.recNo() - 1 : c.row;
+  const int postedId = c.row < 0 ? 5 : model.data(model.index(from, 0)).toInt();
+  const QModelIndex amountCell = model.index(from, 2);
+  view.setCurrentIndex(amountCell);
+  view.openPersistentEditor(amountCell);
+  QWidget* editor = view.indexWidget(amountCell);
+  ASSERT_NE(editor, nullptr);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+  QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+  if (c.throughModel) {
+    ASSERT_TRUE(model.setData(model.index(from, 1), QString::fromUtf8(c.name)));
+  } else {
+    ds.edit();
+    nm->setAsString(QString::fromUtf8(c.name));
+    ds.post();
+  }
+  EXPECT_EQ(ds.state(), DataSetState::Browse);
+  EXPECT_EQ(resets.count(), 0) << "a post resets no view";
+  EXPECT_EQ(moves.count(), c.to >= 0 && c.to != from ? 1 : 0);
+  EXPECT_EQ(removes.count(), c.to < 0 ? 1 : 0);
+  EXPECT_EQ(model.rowCount(), ds.recordCount());
+  if (c.to < 0)
+    return;
+  EXPECT_EQ(ds.recNo(), c.to + 1);
+  EXPECT_EQ(id->asInteger(), postedId) << "the cursor is on the posted row";
+  EXPECT_EQ(model.data(model.index(c.to, 0)).toInt(), postedId);
+  EXPECT_EQ(view.currentIndex(), model.index(c.to, 2)) << "the view's cell is on the row";
+  EXPECT_EQ(view.indexWidget(model.index(c.to, 2)), editor) << "the open editor went with the row";
+  for (int r = 0; r < model.rowCount(); ++r)
+    EXPECT_EQ(model.data(model.index(r, 0)).toInt(), ds.valueAt(r, id).toInt()) << "row " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelPosts, ::testing::ValuesIn(kPostCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
