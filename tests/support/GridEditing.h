@@ -52,6 +52,19 @@ inline void pressKey(Qt::Key key)
   QApplication::processEvents();
 }
 
+// A user typing along a row of a grid: the cell made current, the first
+// text typed (its first key opens the cell's editor), Tab, the second text,
+// Enter.
+inline void typeAlongRow(QAbstractItemView& view, const QModelIndex& cell, const QString& first, const QString& second)
+{
+  view.setFocus();
+  view.setCurrentIndex(cell);
+  typeKeys(first);
+  pressKey(Qt::Key_Tab);
+  typeKeys(second);
+  pressKey(Qt::Key_Return);
+}
+
 // A column title dragged with the mouse, as a user drags it: pressed on the
 // title of shown column From, moved in steps and let go over the far end of
 // column To (both on screen).

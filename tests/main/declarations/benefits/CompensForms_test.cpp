@@ -504,6 +504,65 @@ TEST_F(CompensForms, ATitleDragStoresTheOpenCellFirst)
   }
 }
 
+// A name typed into "Фамилия" of a row, Tab, a text for the next column,
+// Enter, as a user types along a row: every current row shares the field the
+// window sorts by, so the saved row stays where it is; the name is stored,
+// the second text goes into the next column of the same row, and the cursor
+// stays on that row. The first row, a middle one and the last one.
+TEST_F(CompensForms, TypingAlongARowKeepsTheRowAndItsValues)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  for (const int row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    [&] {
+      exec(QStringLiteral("delete from \"Compens\""));
+      const QList<int> ids{addCompens(sickLeave({{QStringLiteral("PplName3"), QStringLiteral("Алексиев")}})),
+                           addCompens(sickLeave({{QStringLiteral("PplName3"), QStringLiteral("Борисов")}})),
+                           addCompens(sickLeave({{QStringLiteral("PplName3"), QStringLiteral("Василев")}}))};
+      QPointer<TCompensData> form = TestSupport::shownWindow<TCompensData>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      Legacy::TQorDBGrid* grid = form->QorDBGrid1;
+      const int surname = form->columnOf(QStringLiteral("PplName3"));
+      ASSERT_GE(surname, 0);
+      const Field* next = form->model->fieldAt(surname + 1);
+      ASSERT_NE(next, nullptr);
+      ASSERT_EQ(next->fieldName(), QStringLiteral("MarkerDopPr")); // one letter
+      const int id = form->table.valueAt(row, form->table.fieldByName(QStringLiteral("Compens"))).toInt();
+      const auto marker = [](int key) {
+        return scalar(QStringLiteral("select \"MarkerDopPr\" from \"Compens\" where \"Compens\" = ?"), {key});
+      };
+      QVariantList markers;
+      for (int other : ids)
+        markers << marker(other);
+      QStringList order;
+      for (int r = 0; r < form->model->rowCount(); ++r)
+        order << form->model->data(form->model->index(r, surname)).toString();
+      TestSupport::typeAlongRow(*grid, form->model->index(row, surname), QStringLiteral("Петров"),
+                                QStringLiteral("Д"));
+      EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+      EXPECT_EQ(grid->currentIndex(), form->model->index(row, surname + 1)) << "the cursor stays on the typed row";
+      EXPECT_EQ(form->table.fieldByName(QStringLiteral("Compens"))->asInteger(), id);
+      order[row] = QStringLiteral("Петров");
+      QStringList shown;
+      for (int r = 0; r < form->model->rowCount(); ++r)
+        shown << form->model->data(form->model->index(r, surname)).toString();
+      EXPECT_EQ(shown, order) << "the rows keep their places";
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_EQ(scalar(QStringLiteral("select \"PplName3\" from \"Compens\" where \"Compens\" = ?"), {id}).toString(),
+                QStringLiteral("Петров"));
+      EXPECT_EQ(marker(id).toString(), QStringLiteral("Д"));
+      for (qsizetype i = 0; i < ids.size(); ++i)
+        if (ids[i] != id)
+          EXPECT_EQ(marker(ids[i]), markers[i]) << "another row keeps its values";
+      EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Compens\" where \"PplName3\" = ?"), {QStringLiteral("Петров")})
+                    .toInt(),
+                1);
+    }();
+  }
+}
+
 // The built appendix 15 and applications libraries, opened from the benefit forms.
 class CompensFormsWithLibraries : public CompensForms {
 protected:
