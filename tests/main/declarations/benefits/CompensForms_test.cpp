@@ -593,6 +593,52 @@ TEST_F(CompensFormsWithLibraries, AppendixFifteenOpensItsWindowWithTheWorkDayGri
   EXPECT_TRUE(stored(id).startsWith(QStringLiteral("<Prilojenie15 Version=\"3\">"))) << stored(id).toStdString();
 }
 
+// A right-click on a row, "Приложение 15", "Запис": the appendix is stored in
+// that row, which stays where it is with the cursor on it, so a right-click
+// at the same place opens the same person's appendix again. The first row, a
+// middle one and the last one.
+TEST_F(CompensFormsWithLibraries, AfterTheAppendixIsSavedTheRowStaysUnderTheClick)
+{
+  const QStringList egns{QStringLiteral("8002020021"), QStringLiteral("6503030034"), QStringLiteral("7004040046")};
+  for (const int row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    [&] {
+      exec(QStringLiteral("delete from \"Compens\""));
+      QList<int> ids;
+      for (const QString& egn : egns)
+        ids << addCompens(sickLeave({{QStringLiteral("PplEGN"), egn}, {QStringLiteral("Pril15Info"), QVariant()}}));
+      QPointer<TCompensData> form = TestSupport::shownWindow<TCompensData>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      Legacy::TQorDBGrid* grid = form->QorDBGrid1;
+      const int egnColumn = form->columnOf(QStringLiteral("PplEGN"));
+      ASSERT_GE(egnColumn, 0);
+      const QString person = form->model->data(form->model->index(row, egnColumn)).toString();
+      const int id = form->table.valueAt(row, form->table.fieldByName(QStringLiteral("Compens"))).toInt();
+      const QPoint place = grid->visualRect(form->model->index(row, egnColumn)).center();
+      QStringList opened;
+      for (int time = 0; time < 2; ++time) {
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, place);
+        ModalDriver::onNextModal([&opened](QWidget* w) {
+          opened << w->findChild<QLineEdit*>(QStringLiteral("editEGN"))->text();
+          QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("btnSave")), Qt::LeftButton); // "Запис"
+        });
+        form->actApp15->trigger(); // the popup's "Приложение 15"
+        EXPECT_EQ(grid->currentIndex().row(), row) << "the saved row stays under the click";
+        EXPECT_EQ(form->table.fieldByName(QStringLiteral("Compens"))->asInteger(), id);
+        EXPECT_EQ(form->model->data(form->model->index(row, egnColumn)).toString(), person);
+      }
+      EXPECT_EQ(opened, (QStringList{person, person})) << "both times the clicked person's appendix";
+      for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (ids[i] == id)
+          EXPECT_TRUE(stored(id).contains(QStringLiteral("EGN=\"%1\"").arg(person))) << stored(id).toStdString();
+        else
+          EXPECT_TRUE(stored(ids[i]).isEmpty()) << "another person's row keeps no appendix";
+      }
+    }();
+  }
+}
+
 // The applications of a send go to the library's list window through the
 // program's binding: one row per application of the packet.
 TEST_F(CompensFormsWithLibraries, TheApplicationsPacketOpensTheListWindow)
