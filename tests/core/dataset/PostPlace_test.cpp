@@ -2,9 +2,12 @@
 // not change keeps its place; one whose keys changed goes where a fresh
 // stable sort of the rows would put it (among equal keys it keeps its place
 // relative to them; a new row among equals stays where it was put); the
-// cursor stays on it. For every sort a data set carries: the memory kinds
-// ("Name;Date:D"), the SQL kind ("Name,Date DESC", on both databases), a
-// view under a filter, and the host-sorted kind, whose owner orders the rows.
+// cursor stays on it. For every sort a data set carries (DataSet::sortBy
+// reads "Name;Date:D" and "Name,Date DESC", ":A" and " ASC"): the memory
+// kind, the SQL kind (on both databases), the visible rows apart from the
+// order (under a filter, under a master link), and the host-sorted kind,
+// whose owner orders the rows. DataSet::post is the one place a posted row
+// is put.
 #include "DataSource.h"
 #include "MemDataSet.h"
 #include "SqlDataSet.h"
@@ -104,7 +107,7 @@ const PlaceCase kPlaceCases[] = {
 // The case's name in a failure message.
 void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.label; }
 
-enum class Kind { Memory, MemoryFiltered, Sql };
+enum class Kind { Memory, MemoryFiltered, MemoryDetail, Sql };
 
 void addFields(DataSet& ds)
 {
@@ -157,6 +160,15 @@ public:
         mem->fieldByName(QStringLiteral("Kind"))->setAsInteger(0);
         mem->post();
       }
+      if (kind == Kind::MemoryDetail) {
+        // The detail rows of the one master row (Kind 0): every row.
+        master_.addField(QStringLiteral("K"), FieldType::Integer);
+        master_.open();
+        master_.append();
+        master_.fieldByName(QStringLiteral("K"))->setAsInteger(0);
+        master_.post();
+        mem->setMaster(&master_, QStringLiteral("K"), QStringLiteral("Kind"));
+      }
       if (kind == Kind::MemoryFiltered) {
         // Hides a row that is not among the ids of any case's order.
         mem->events.onFilterRecord = [](DataSet& ds) { return ds.fieldByName(QStringLiteral("Note"))->asString() != u"x"; };
@@ -191,6 +203,7 @@ public:
 
 private:
   Kind kind_;
+  MemDataSet master_;
   std::unique_ptr<TestSupport::TestDatabases> databases_;
   QSqlDatabase db_;
   std::unique_ptr<DataSet> ds_;
@@ -230,6 +243,7 @@ TEST_P(PostPlace, TheRowGoesWhereAFreshStableSortPutsItAndTheCursorFollows)
   const QString kindText = QString::fromLatin1(kindName);
   const Kind kind = kindText.startsWith(u"Sql")       ? Kind::Sql
                     : kindText == u"MemoryFiltered" ? Kind::MemoryFiltered
+                    : kindText == u"MemoryDetail"   ? Kind::MemoryDetail
                                                     : Kind::Memory;
   const char* driver = kindText == u"SqlPostgreSQL" ? TestSupport::kPostgres : TestSupport::kSqlite;
   if (kind == Kind::Sql)
@@ -252,7 +266,8 @@ TEST_P(PostPlace, TheRowGoesWhereAFreshStableSortPutsItAndTheCursorFollows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PostPlace,
-                         ::testing::Combine(::testing::Values("Memory", "MemoryFiltered", "SqlSQLite", "SqlPostgreSQL"),
+                         ::testing::Combine(::testing::Values("Memory", "MemoryFiltered", "MemoryDetail", "SqlSQLite",
+                                                                              "SqlPostgreSQL"),
                                             ::testing::ValuesIn(kPlaceCases)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).label;
@@ -356,8 +371,10 @@ TEST(PostPlaceRandom, EveryPostLeavesTheOrderOfAStableSortOfThePreviousOrder)
   std::vector<std::size_t> order;
   for (int r = 0; r < t.recordCount(); ++r)
     order.push_back(t.rowAt(r));
-  const QStringList sorts{QStringLiteral("Name;Date:D"), QStringLiteral("Name,Date DESC"), QStringLiteral("Amount:D"),
-                          QStringLiteral("Date;Amount;Name:D"), QStringLiteral("Note")};
+  const QStringList sorts{QStringLiteral("Name;Date:D"),       QStringLiteral("Name,Date DESC"),
+                          QStringLiteral("Amount:D"),          QStringLiteral("Date;Amount;Name:D"),
+                          QStringLiteral("Note"),              QStringLiteral("Amount:A;Name"),
+                          QStringLiteral("Date ASC,Note DESC")};
   std::vector<std::pair<const Field*, bool>> keys;
   auto stableSort = [&](std::vector<std::size_t> rows) {
     std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
