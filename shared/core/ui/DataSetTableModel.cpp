@@ -489,7 +489,11 @@ void DataSetTableModel::dataSetChanged()
   const bool keepsRows =
       (inSetData_ || editSeen_ || posted.from >= 0) && ds && ds->fieldsVersion() == fieldsVersion_;
   if (keepsRows && posted.from >= 0 && posted.from < rows_) {
-    // Until the change ends, the rows are shown as they stood before it.
+    // Until the change ends, the rows are shown as they stood before it. A
+    // view that moves its current cell off a row that goes moves no cursor:
+    // the data set put it on its row already, and the views follow it below.
+    const bool syncing = syncing_;
+    syncing_ = true;
     if (posted.to >= 0 && posted.to != posted.from && count == rows_) {
       before_ = posted;
       beginMoveRows(QModelIndex(), posted.from, posted.from, QModelIndex(),
@@ -503,6 +507,7 @@ void DataSetTableModel::dataSetChanged()
       rows_ = count;
       endRemoveRows();
     }
+    syncing_ = syncing;
   }
   if (keepsRows && count == rows_) {
     if (rows_ > 0 && !shown_.empty())

@@ -43,6 +43,12 @@ protected:
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   }
+  // A filter that hides the rows whose Name is "x".
+  void hideRowsNamedX()
+  {
+    ds.events.onFilterRecord = [this](DataSet&) { return nm->asString() != u"x"; };
+    ds.setFiltered(true);
+  }
   MemDataSet ds;
   Field *id, *nm, *amount, *flag;
 };
@@ -248,10 +254,8 @@ class ModelPosts : public ModelFixture, public ::testing::WithParamInterface<Pos
 TEST_P(ModelPosts, MoveTheRowAndKeepTheViewsCellAndEditorOnIt)
 {
   const PostCase& c = GetParam();
-  if (c.filtered) {
-    ds.events.onFilterRecord = [this](DataSet&) { return nm->asString() != u"x"; };
-    ds.setFiltered(true);
-  }
+  if (c.filtered)
+    hideRowsNamedX();
   ASSERT_TRUE(ds.sortBy(QLatin1String(c.sort)));
   DataSetTableModel model(&ds);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -297,6 +301,71 @@ TEST_P(ModelPosts, MoveTheRowAndKeepTheViewsCellAndEditorOnIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelPosts, ::testing::ValuesIn(kPostCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+// A post whose row a filter hides, as the views over the model take it: the
+// row goes from the views, and the data set's cursor stays on the row it
+// moved to (the one that followed, or the one before when the row was the
+// last), whatever the view's selection kind makes of its current cell.
+struct HiddenPostCase {
+  const char* label;
+  QAbstractItemView::SelectionMode mode;
+  const char* sort; // "" none
+  int row;          // the row edited (from 0)
+  bool throughModel;
+  int cursorId; // the ID under the cursor afterwards
+};
+
+const HiddenPostCase kHiddenPostCases[] = {
+    {"SingleSelection", QAbstractItemView::SingleSelection, "", 1, false, 3},
+    {"SingleSelectionThroughTheModel", QAbstractItemView::SingleSelection, "", 1, true, 3},
+    {"ExtendedSelection", QAbstractItemView::ExtendedSelection, "", 1, false, 3},
+    {"NoSelectionThroughTheModel", QAbstractItemView::NoSelection, "", 1, true, 3},
+    {"FirstRow", QAbstractItemView::SingleSelection, "", 0, false, 2},
+    {"LastRow", QAbstractItemView::SingleSelection, "", 3, true, 3},
+    {"LastRowExtended", QAbstractItemView::ExtendedSelection, "", 3, false, 3},
+    {"SortedDescending", QAbstractItemView::SingleSelection, "ID:D", 1, true, 2},
+    {"SortedDescendingNoSelection", QAbstractItemView::NoSelection, "ID:D", 1, false, 2},
+};
+
+void PrintTo(const HiddenPostCase& c, std::ostream* out) { *out << c.label; }
+
+class ModelHidesPostedRow : public ModelFixture, public ::testing::WithParamInterface<HiddenPostCase> {};
+
+TEST_P(ModelHidesPostedRow, LeavesTheCursorWhereTheDataSetPutsIt)
+{
+  const HiddenPostCase& c = GetParam();
+  hideRowsNamedX();
+  ASSERT_TRUE(ds.sortBy(QLatin1String(c.sort)));
+  DataSetTableModel model(&ds);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QTableView view;
+  view.setSelectionMode(c.mode);
+  show(view, model);
+  if (HasFatalFailure())
+    return;
+  view.setCurrentIndex(model.index(c.row, 1));
+  ASSERT_EQ(ds.recNo(), c.row + 1);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  if (c.throughModel) {
+    ASSERT_TRUE(model.setData(model.index(c.row, 1), QStringLiteral("x")));
+  } else {
+    ds.edit();
+    nm->setAsString(QStringLiteral("x"));
+    ds.post();
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(id->asInteger(), c.cursorId) << "the cursor on the row the data set moved it to";
+  EXPECT_EQ(view.currentIndex().row(), ds.recNo() - 1) << "the view's cell on the cursor's row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelHidesPostedRow, ::testing::ValuesIn(kHiddenPostCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
