@@ -252,6 +252,7 @@ public:
 
   // Bookmarks.
   Bookmark bookmark() const;
+  Bookmark bookmarkAt(int recIndex) const; // of visible row recIndex (from 0); null outside them
   bool bookmarkValid(const Bookmark& b) const;  // row still exists
   bool gotoBookmark(const Bookmark& b);         // false when the row is not visible
   int compareBookmarks(const Bookmark& a, const Bookmark& b) const; // -1, 0, 1 in row order

@@ -555,7 +555,12 @@ void DataSetTableModel::bindSelectionModel(QItemSelectionModel* selection)
       return;
     syncing_ = true;
     try {
-      ds->setRecNo(current.row() + 1);
+      // Away from a row in edit, the row clicked is found by what it holds:
+      // the post of that row (or the drop of an untyped new one) that comes
+      // first may move the rows.
+      const bool editing = ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert;
+      if (!editing || !ds->gotoBookmark(ds->bookmarkAt(current.row())))
+        ds->setRecNo(current.row() + 1);
     } catch (const EAbortQor&) {
     } catch (const EQorException& e) {
       ShowExceptionMsg(e);

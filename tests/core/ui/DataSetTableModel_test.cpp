@@ -307,6 +307,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModelPosts, ::testing::ValuesIn(kPostCases),
 
 namespace {
 
+// A model over a data set, checked as it changes, and a view of a selection
+// kind over it.
+struct CheckedView {
+  CheckedView(DataSet& ds, QAbstractItemView::SelectionMode mode) : model(&ds)
+  {
+    view.setSelectionMode(mode);
+  }
+  DataSetTableModel model;
+  QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+  QTableView view;
+};
+
 // A post whose row a filter hides, as the views over the model take it: the
 // row goes from the views, and the data set's cursor stays on the row it
 // moved to (the one that followed, or the one before when the row was the
@@ -341,10 +353,9 @@ TEST_P(ModelHidesPostedRow, LeavesTheCursorWhereTheDataSetPutsIt)
   const HiddenPostCase& c = GetParam();
   hideRowsNamedX();
   ASSERT_TRUE(ds.sortBy(QLatin1String(c.sort)));
-  DataSetTableModel model(&ds);
-  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  QTableView view;
-  view.setSelectionMode(c.mode);
+  CheckedView checked(ds, c.mode);
+  DataSetTableModel& model = checked.model;
+  QTableView& view = checked.view;
   show(view, model);
   if (HasFatalFailure())
     return;
@@ -367,5 +378,80 @@ TEST_P(ModelHidesPostedRow, LeavesTheCursorWhereTheDataSetPutsIt)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelHidesPostedRow, ::testing::ValuesIn(kHiddenPostCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+// A click on another row while a row is in edit: the row is posted (or, new
+// and untouched, dropped) and the cursor goes to the row clicked, wherever
+// the post moved the rows.
+struct ClickCase {
+  const char* label;
+  const char* sort; // "" none
+  bool filtered;    // rows whose Name is "x" are hidden
+  int row;          // the row in edit (from 0); -1: a new row inserted before row 1
+  const char* name; // typed into Name (nullptr: nothing typed)
+  int clicked;      // the row clicked (from 0), as shown before the click
+};
+
+const ClickCase kClickCases[] = {
+    {"EditedRowMovesPastTheClickedRow", "Name", false, 0, "n9", 2},
+    {"EditedRowMovesBeforeTheClickedRow", "Name", false, 3, "a", 1},
+    {"EditedRowKeepsItsPlace", "Name", false, 1, "n2", 3},
+    {"NotSorted", "", false, 0, "n9", 2},
+    {"DescendingEditedRowMovesPastTheClickedRow", "Name:D", false, 0, "a", 2},
+    {"FilterHidesTheEditedRow", "", true, 0, "x", 2},
+    {"FilterHidesTheEditedRowSorted", "Name", true, 1, "x", 3},
+    {"NewRowPostedBeforeTheClickedRow", "", false, -1, "n7", 3},
+    {"NewRowSortedAfterTheClickedRow", "Name", false, -1, "n9", 3},
+    {"NewRowUntypedDropped", "", false, -1, nullptr, 3},
+    {"NewRowUntypedDroppedSorted", "Name", false, -1, nullptr, 2},
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.label; }
+
+using ClickParam = std::tuple<ClickCase, QAbstractItemView::SelectionMode>;
+
+class ModelClickAnotherRow : public ModelFixture, public ::testing::WithParamInterface<ClickParam> {};
+
+TEST_P(ModelClickAnotherRow, PutsTheCursorOnTheRowClicked)
+{
+  const auto& [c, mode] = GetParam();
+  if (c.filtered)
+    hideRowsNamedX();
+  ASSERT_TRUE(ds.sortBy(QLatin1String(c.sort)));
+  CheckedView checked(ds, mode);
+  DataSetTableModel& model = checked.model;
+  QTableView& view = checked.view;
+  show(view, model);
+  if (HasFatalFailure())
+    return;
+  view.setCurrentIndex(model.index(std::max(c.row, 1), 1));
+  if (c.row < 0) {
+    ds.insert();
+    if (c.name)
+      id->setAsInteger(7);
+  } else {
+    ds.edit();
+  }
+  if (c.name)
+    nm->setAsString(QString::fromUtf8(c.name));
+  const int clickedId = model.data(model.index(c.clicked, 0)).toInt();
+  view.setCurrentIndex(model.index(c.clicked, 1));
+  EXPECT_EQ(ds.state(), DataSetState::Browse);
+  EXPECT_EQ(id->asInteger(), clickedId) << "the cursor on the row clicked";
+  EXPECT_EQ(view.currentIndex().row(), ds.recNo() - 1) << "the view's cell on the cursor's row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelClickAnotherRow,
+                         ::testing::Combine(::testing::ValuesIn(kClickCases),
+                                            ::testing::Values(QAbstractItemView::SingleSelection,
+                                                              QAbstractItemView::NoSelection)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).label) +
+                                  (std::get<1>(info.param) == QAbstractItemView::NoSelection ? "NoSelection"
+                                                                                             : "SingleSelection");
+                         });
 
 } // namespace
