@@ -173,6 +173,7 @@ void DataSetTableModel::setColumns(const std::vector<GridColumn>& columns)
     defaultColumns_ = false;
     rebuildColumns();
   });
+  scrolled();
 }
 
 void DataSetTableModel::resetRows(const std::function<void()>& change)
@@ -181,11 +182,18 @@ void DataSetTableModel::resetRows(const std::function<void()>& change)
   // on as Tab does, and its view moves its current cell: no move of the
   // user's, so the data set's cursor stays where it is (a new row in it
   // stays too).
+  // The views' current cell comes back to the cursor's row in the column it
+  // was in (or the last one left).
+  const int column = selection_ ? selection_->currentIndex().column() : -1;
   const bool syncing = syncing_;
   syncing_ = true;
   beginResetModel();
   change();
   endResetModel();
+  const DataSet* ds = dataSet();
+  const int row = ds && ds->active() ? ds->recNo() - 1 : -1;
+  if (selection_ && column >= 0 && row >= 0 && row < rows_ && !shown_.empty())
+    selection_->setCurrentIndex(index(row, std::min(column, int(shown_.size()) - 1)), QItemSelectionModel::NoUpdate);
   syncing_ = syncing;
 }
 

@@ -455,3 +455,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModelClickAnotherRow,
                          });
 
 } // namespace
+namespace {
+
+// New columns reset the model: the views' current cell comes back to the
+// cursor's row (in the column it was in, or the last there is), with or
+// without an open editor, so that the next key moves from the cursor's row.
+struct ColumnsCase {
+  const char* label;
+  int column;  // the current column before (from 0)
+  bool editor; // an open, focused editor in the current cell
+  int columns; // how many columns the new set shows (ID, Name, Amount, ...)
+};
+
+const ColumnsCase kColumnsCases[] = {
+    {"FirstColumn", 0, false, 2},
+    {"SecondColumn", 1, false, 2},
+    {"OpenEditor", 1, true, 2},
+    {"OpenEditorInTheFirstColumn", 0, true, 3},
+    {"ColumnGoneTakesTheLast", 2, false, 2},
+    {"OpenEditorColumnGone", 2, true, 1},
+};
+
+void PrintTo(const ColumnsCase& c, std::ostream* out) { *out << c.label; }
+
+class ModelNewColumns : public ModelFixture, public ::testing::WithParamInterface<ColumnsCase> {};
+
+TEST_P(ModelNewColumns, LeaveTheViewsCellOnTheCursorsRow)
+{
+  const ColumnsCase& c = GetParam();
+  CheckedView checked(ds, QAbstractItemView::SingleSelection);
+  DataSetTableModel& model = checked.model;
+  QTableView& view = checked.view;
+  show(view, model);
+  if (HasFatalFailure())
+    return;
+  view.setFocus();
+  const QModelIndex cell = model.index(2, c.column);
+  view.setCurrentIndex(cell);
+  ASSERT_EQ(ds.recNo(), 3);
+  if (c.editor) {
+    view.edit(cell);
+    ASSERT_NE(view.indexWidget(cell), nullptr);
+    view.indexWidget(cell)->setFocus();
+  }
+  const QStringList names{QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Amount")};
+  std::vector<GridColumn> columns(std::size_t(c.columns));
+  for (int i = 0; i < c.columns; ++i)
+    columns[std::size_t(i)].fieldName = names[i];
+  model.setColumns(columns);
+  QApplication::processEvents();
+  EXPECT_EQ(ds.recNo(), 3) << "the cursor stays";
+  EXPECT_EQ(view.currentIndex().row(), ds.recNo() - 1) << "the view's cell on the cursor's row";
+  EXPECT_EQ(view.currentIndex().column(), std::min(c.column, c.columns - 1));
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_Down);
+  EXPECT_EQ(ds.recNo(), 4) << "Down goes to the row after the cursor's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelNewColumns, ::testing::ValuesIn(kColumnsCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
