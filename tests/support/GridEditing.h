@@ -31,6 +31,40 @@ inline QWidget* openCellEditor(QAbstractItemView& view, const QModelIndex& cell)
   return QApplication::focusWidget();
 }
 
+// Types a text key by key into whatever has the focus at each key, as a
+// user types (a grid's first key opens its cell's editor), Cyrillic included.
+inline void typeKeys(const QString& text)
+{
+  for (const QChar ch : text) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+      return;
+    QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
+  QApplication::processEvents();
+}
+
+// A key pressed where the focus is (Tab, Enter, Esc).
+inline void pressKey(Qt::Key key)
+{
+  if (QWidget* focus = QApplication::focusWidget())
+    QTest::keyClick(focus, key);
+  QApplication::processEvents();
+}
+
+// A user typing along a row of a grid: the cell made current, the first
+// text typed (its first key opens the cell's editor), Tab, the second text,
+// Enter.
+inline void typeAlongRow(QAbstractItemView& view, const QModelIndex& cell, const QString& first, const QString& second)
+{
+  view.setFocus();
+  view.setCurrentIndex(cell);
+  typeKeys(first);
+  pressKey(Qt::Key_Tab);
+  typeKeys(second);
+  pressKey(Qt::Key_Return);
+}
+
 // A column title dragged with the mouse, as a user drags it: pressed on the
 // title of shown column From, moved in steps and let go over the far end of
 // column To (both on screen).

@@ -901,12 +901,23 @@ void DataSet::post()
   else
     writeUpdate();
   const std::size_t row = editRow_;
+  const int from = cursorRow() == row ? cur_ : viewIndexOf(row);
   enterState(DataSetState::Browse);
   modified_ = false;
   backup_.clear();
   calcRow(row);
   placeAfterPost(row);
-  notify(DataEvent::DataSetChange);
+  {
+    // The observers of the notice learn where the row went (a grid moves
+    // its row and keeps its open cell); the place is gone with the notice.
+    struct Told {
+      PostedRow& posted;
+      ~Told() { posted = {}; }
+    } told{postedRow_};
+    postedRow_ = {from, cursorRow() == row ? cur_ : -1};
+    postedVersion_ = dataVersion_ + 1; // the version notify() moves on to before it tells
+    notify(DataEvent::DataSetChange);
+  }
   notify(DataEvent::StateChange);
   if (events.afterPost)
     events.afterPost(*this);
@@ -959,26 +970,45 @@ void DataSet::viewRowRemoved(int idx)
 
 void DataSet::placeAfterPost(std::size_t row)
 {
-  // The place of row among rows in sort order: after every row it does not
-  // come before.
-  auto upperBound = [this](const RowList& rows, std::uint32_t r) {
+  // The place a stable sort of the rows gives the posted row, the others
+  // being in order already: where it stands while it still fits there (its
+  // keys unchanged, or equal to a neighbour's); else after the rows it does
+  // not come before on the side it came from, or before the rows that do
+  // not come before it. Among equal keys it keeps its place relative to
+  // them: a row whose keys did not change stays under the cursor.
+  auto place = [this](RowList& rows, std::uint32_t r) {
+    const std::ptrdiff_t found = rows.indexOf(r);
+    const std::size_t from = found < 0 ? rows.size() : std::size_t(found);
+    if (found >= 0)
+      rows.eraseAt(from);
     std::size_t lo = 0, hi = rows.size();
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (rowLess(r, rows[mid]))
-        hi = mid;
-      else
-        lo = mid + 1;
+    if (from > 0 && rowLess(r, rows[from - 1])) {
+      hi = from - 1; // before its old place: after the last row not after it
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (rowLess(r, rows[mid]))
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+    } else if (from < rows.size() && rowLess(rows[from], r)) {
+      lo = from + 1; // past its old place: before the first row not before it
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (rowLess(rows[mid], r))
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+    } else {
+      lo = from;
     }
+    rows.insertAt(lo, r);
     return lo;
   };
   std::size_t placed = 0;
   if (!sortKeys_.empty()) {
-    const std::ptrdiff_t at = order_.indexOf(std::uint32_t(row));
-    if (at >= 0)
-      order_.eraseAt(std::size_t(at));
-    placed = upperBound(order_, std::uint32_t(row));
-    order_.insertAt(placed, std::uint32_t(row));
+    placed = place(order_, std::uint32_t(row));
     order_.settle(); // a row posted back into its place keeps a run a run
   }
   if ((filtered_ || master_) && !passes(row)) {
@@ -986,13 +1016,8 @@ void DataSet::placeAfterPost(std::size_t row)
     return;
   }
   if (!sortKeys_.empty()) {
-    if (!viewShared_) {
-      const std::ptrdiff_t at = view_.indexOf(std::uint32_t(row));
-      if (at >= 0)
-        view_.eraseAt(std::size_t(at));
-      placed = upperBound(view_, std::uint32_t(row));
-      view_.insertAt(placed, std::uint32_t(row));
-    }
+    if (!viewShared_)
+      placed = place(view_, std::uint32_t(row));
     cur_ = int(placed);
     viewPosValid_ = false;
   }

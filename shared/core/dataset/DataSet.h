@@ -38,7 +38,11 @@
 // English text and independent of the system locale. setCaseSensitiveSort(true)
 // makes texts equal after folding compare by their exact UTF-16 code units
 // (so "Ива" and "ива" stay adjacent but apart, the capital first); it takes
-// effect at the next sortBy().
+// effect at the next sortBy(). A posted row takes the place a fresh stable
+// sort would give it: a row whose keys did not change stays where it is, and
+// among equal keys a row keeps its place relative to them (an appended row
+// goes after them, an inserted one stays where it was put); the cursor stays
+// on it.
 //
 // Filter: setFiltered(true) with events.onFilterRecord and/or setFilterText()
 // (DataSetFilterExpr.h: comparisons, AND/OR/NOT, IS NULL, 'text*' prefix
@@ -235,9 +239,20 @@ public:
   // walk over the rows never takes a control's text into another row.
   void updateRecord();
   bool modified() const { return modified_; }
+  // While the observers hear the DataSetChange a post sends: the visible
+  // place (from 0) of the posted row before the post and after it; to is -1
+  // when the post took the row out of the visible rows (a filter or master
+  // link), from is -1 when it was not visible. Both are -1 at any other time,
+  // also in a notice sent from within that one.
+  struct PostedRow {
+    int from = -1;
+    int to = -1;
+  };
+  PostedRow postedRow() const { return postedVersion_ == dataVersion_ ? postedRow_ : PostedRow{}; }
 
   // Bookmarks.
   Bookmark bookmark() const;
+  Bookmark bookmarkAt(int recIndex) const; // of visible row recIndex (from 0); null outside them
   bool bookmarkValid(const Bookmark& b) const;  // row still exists
   bool gotoBookmark(const Bookmark& b);         // false when the row is not visible
   int compareBookmarks(const Bookmark& a, const Bookmark& b) const; // -1, 0, 1 in row order
@@ -529,6 +544,8 @@ private:
   DataSetState state_ = DataSetState::Inactive;
   bool modified_ = false;
   std::size_t editRow_ = 0;
+  PostedRow postedRow_;            // during the notice of a post (postedRow())
+  std::uint64_t postedVersion_ = 0; // the dataVersion_ postedRow_ holds for
   std::vector<QVariant> backup_; // values before edit()
   std::size_t readRow_ = SIZE_MAX; // override of the record fields read (calc, filter, valueAt)
   bool inCalc_ = false;

@@ -135,6 +135,13 @@ Bookmark DataSet::bookmark() const
   return Bookmark(visible()[std::size_t(cur_)], generation_);
 }
 
+Bookmark DataSet::bookmarkAt(int recIndex) const
+{
+  if (recIndex < 0 || recIndex >= int(visible().size()))
+    return Bookmark();
+  return Bookmark(visible()[std::size_t(recIndex)], generation_);
+}
+
 bool DataSet::bookmarkValid(const Bookmark& b) const
 {
   return !b.isNull() && b.generation_ == generation_ && b.row_ < physical_ && !isDead(b.row_);

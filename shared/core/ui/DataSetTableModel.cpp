@@ -168,11 +168,33 @@ void DataSetTableModel::refreshFields() const
 
 void DataSetTableModel::setColumns(const std::vector<GridColumn>& columns)
 {
+  resetRows([this, &columns] {
+    columns_ = columns;
+    defaultColumns_ = false;
+    rebuildColumns();
+  });
+  scrolled();
+}
+
+void DataSetTableModel::resetRows(const std::function<void()>& change)
+{
+  // A reset hides the views' open editors; one that has the focus hands it
+  // on as Tab does, and its view moves its current cell: no move of the
+  // user's, so the data set's cursor stays where it is (a new row in it
+  // stays too).
+  // The views' current cell comes back to the cursor's row in the column it
+  // was in (or the last one left).
+  const int column = selection_ ? selection_->currentIndex().column() : -1;
+  const bool syncing = syncing_;
+  syncing_ = true;
   beginResetModel();
-  columns_ = columns;
-  defaultColumns_ = false;
-  rebuildColumns();
+  change();
   endResetModel();
+  const DataSet* ds = dataSet();
+  const int row = ds && ds->active() ? ds->recNo() - 1 : -1;
+  if (selection_ && column >= 0 && row >= 0 && row < rows_ && !shown_.empty())
+    selection_->setCurrentIndex(index(row, std::min(column, int(shown_.size()) - 1)), QItemSelectionModel::NoUpdate);
+  syncing_ = syncing;
 }
 
 Field* DataSetTableModel::fieldAt(int column) const
@@ -197,10 +219,22 @@ int DataSetTableModel::rowCount(const QModelIndex& parent) const { return parent
 
 int DataSetTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(shown_.size()); }
 
+int DataSetTableModel::visibleRow(int row) const
+{
+  const auto [from, to] = before_;
+  if (from < 0)
+    return row;
+  if (row == from)
+    return to; // the posted row (-1: gone from the visible rows)
+  const int other = row < from ? row : row - 1; // among the rows that stayed
+  return to < 0 || other < to ? other : other + 1;
+}
+
 QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
 {
   DataSet* ds = dataSet();
-  if (!index.isValid() || !ds || !ds->active() || index.row() >= ds->recordCount())
+  const int row = index.isValid() ? visibleRow(index.row()) : -1;
+  if (row < 0 || !ds || !ds->active() || row >= ds->recordCount())
     return QVariant();
   const GridColumn* col = columnAt(index.column());
   const Field* f = fieldAt(index.column());
@@ -208,12 +242,12 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
     return QVariant();
   const bool boolean = f->dataType() == FieldType::Boolean;
   switch (role) {
-  case Qt::DisplayRole: return boolean ? QVariant() : QVariant(ds->displayTextAt(index.row(), f));
-  case Qt::EditRole: return ds->valueAt(index.row(), f);
+  case Qt::DisplayRole: return boolean ? QVariant() : QVariant(ds->displayTextAt(row, f));
+  case Qt::EditRole: return ds->valueAt(row, f);
   case Qt::CheckStateRole:
     if (!boolean)
       return QVariant();
-    return ds->valueAt(index.row(), f).toBool() ? Qt::Checked : Qt::Unchecked;
+    return ds->valueAt(row, f).toBool() ? Qt::Checked : Qt::Unchecked;
   case Qt::TextAlignmentRole: return QVariant::fromValue(f->alignment | Qt::AlignVCenter);
   case Qt::BackgroundRole: return col->color.isValid() ? QVariant(col->color) : QVariant();
   case Qt::FontRole: return col->hasFont ? QVariant(col->font) : QVariant();
@@ -455,17 +489,42 @@ void DataSetTableModel::dataSetChanged()
 {
   DataSet* ds = dataSet();
   const int count = ds && ds->active() ? ds->recordCount() : 0;
-  // A write through the model, or the post or cancel of an edited row, keeps
+  // A write through the model, a post, or the cancel of an edited row keeps
   // the rows and the columns: the views keep their current cell and editor.
-  const bool keepsRows = (inSetData_ || editSeen_) && ds && ds->fieldsVersion() == fieldsVersion_;
+  // A posted row that changed its place moves there, or goes when it left
+  // the visible rows; the views' current cell and open editor go with it.
+  const DataSet::PostedRow posted = ds ? ds->postedRow() : DataSet::PostedRow{};
+  const bool keepsRows =
+      (inSetData_ || editSeen_ || posted.from >= 0) && ds && ds->fieldsVersion() == fieldsVersion_;
+  if (keepsRows && posted.from >= 0 && posted.from < rows_) {
+    // Until the change ends, the rows are shown as they stood before it. A
+    // view that moves its current cell off a row that goes moves no cursor:
+    // the data set put it on its row already, and the views follow it below.
+    const bool syncing = syncing_;
+    syncing_ = true;
+    if (posted.to >= 0 && posted.to != posted.from && count == rows_) {
+      before_ = posted;
+      beginMoveRows(QModelIndex(), posted.from, posted.from, QModelIndex(),
+                    posted.to > posted.from ? posted.to + 1 : posted.to);
+      before_ = {};
+      endMoveRows();
+    } else if (posted.to < 0 && count == rows_ - 1) {
+      before_ = posted;
+      beginRemoveRows(QModelIndex(), posted.from, posted.from);
+      before_ = {};
+      rows_ = count;
+      endRemoveRows();
+    }
+    syncing_ = syncing;
+  }
   if (keepsRows && count == rows_) {
     if (rows_ > 0 && !shown_.empty())
       emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
   } else {
-    beginResetModel();
-    rebuildColumns();
-    rows_ = count;
-    endResetModel();
+    resetRows([this, count] {
+      rebuildColumns();
+      rows_ = count;
+    });
   }
   scrolled();
 }
@@ -504,7 +563,12 @@ void DataSetTableModel::bindSelectionModel(QItemSelectionModel* selection)
       return;
     syncing_ = true;
     try {
-      ds->setRecNo(current.row() + 1);
+      // Away from a row in edit, the row clicked is found by what it holds:
+      // the post of that row (or the drop of an untyped new one) that comes
+      // first may move the rows.
+      const bool editing = ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert;
+      if (!editing || !ds->gotoBookmark(ds->bookmarkAt(current.row())))
+        ds->setRecNo(current.row() + 1);
     } catch (const EAbortQor&) {
     } catch (const EQorException& e) {
       ShowExceptionMsg(e);

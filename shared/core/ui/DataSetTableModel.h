@@ -12,7 +12,11 @@
 // the key fields (an empty value clears them).
 // The model listens through its own DataSource; while the data set's
 // controls are disabled it hears nothing and resets once when they are
-// enabled again.
+// enabled again. A post changes the model by rows, never by a reset: the
+// posted row moves to its new place (or goes, when a filter hides it), so
+// the views' current cell and open editors stay on it. A reset never moves
+// the data set's cursor (a view whose focused editor it hides moves its
+// current cell as Tab would; the cursor does not follow that).
 
 #include "DataSource.h"
 #include "corvex_global.h"
@@ -120,6 +124,8 @@ private:
   void commitEditor(QWidget* editor, const std::function<void()>& commit);
   bool keepRefusedEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
   void rebuildColumns();
+  // Resets the model around the change (the columns, the rows).
+  void resetRows(const std::function<void()>& change);
   void dataSetChanged();
   void recordChanged();
   void scrolled();
@@ -145,4 +151,11 @@ private:
   bool editSeen_ = false;
   bool syncing_ = false;
   QPointer<QItemSelectionModel> selection_;
+  // While a posted row moves or leaves (between the begin and the end of
+  // that change): its place before and after, so that the rows read as they
+  // stood before the change; from is -1 at any other time.
+  DataSet::PostedRow before_;
+  // The data set's visible row of a model row (-1 for the posted row that
+  // left them).
+  int visibleRow(int row) const;
 };

@@ -109,18 +109,17 @@ protected:
     const int n = int(visible().size());
     cur = n == 0 ? -1 : cur > at ? cur - 1 : std::min(cur, n - 1);
   }
-  // A posted row takes its place in the order (after the rows of its key).
-  void place(int i)
+  // A posted row takes the place a stable sort of the order gives it: among
+  // the rows of its key it keeps its place.
+  void place()
   {
     if (!sorted)
       return;
-    std::erase(order, i);
-    auto at = std::find_if(order.begin(), order.end(), [&](int o) { return key.at(o) > key.at(i); });
-    order.insert(at, i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key.at(a) < key.at(b); });
   }
   void afterPost(int i, int viewPos)
   {
-    place(i);
+    place();
     if (!passes(i)) {
       removedAt(viewPos);
       return;

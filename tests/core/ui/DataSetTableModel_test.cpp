@@ -34,6 +34,21 @@ protected:
     }
     ds.first();
   }
+  // The view over the model, shown, its current cell bound to the cursor.
+  static void show(QTableView& view, DataSetTableModel& model)
+  {
+    view.setModel(&model);
+    model.bindSelectionModel(view.selectionModel());
+    view.resize(500, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  }
+  // A filter that hides the rows whose Name is "x".
+  void hideRowsNamedX()
+  {
+    ds.events.onFilterRecord = [this](DataSet&) { return nm->asString() != u"x"; };
+    ds.setFiltered(true);
+  }
   MemDataSet ds;
   Field *id, *nm, *amount, *flag;
 };
@@ -138,11 +153,9 @@ TEST_F(ModelFixture, TableViewShowsAndEditsTheDataSet)
 {
   DataSetTableModel model(&ds);
   QTableView view;
-  view.setModel(&model);
-  model.bindSelectionModel(view.selectionModel());
-  view.resize(500, 300);
-  view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  show(view, model);
+  if (HasFatalFailure())
+    return;
   const QModelIndex cell = model.index(2, 1);
   view.setCurrentIndex(cell);
   EXPECT_EQ(ds.recNo(), 3);
@@ -200,5 +213,306 @@ TEST_F(ModelFixture, FieldsReplacedUnderTheModelAreLookedUpAgain)
   EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Ново"));
   EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("x"));
 }
+
+} // namespace
+
+namespace {
+
+// A post as the model hears it: a row whose place changed moves (its place
+// before and after), one a filter hides goes, any other keeps its place; the
+// model is never reset by a post, so a view keeps its current cell and its
+// open editors on the row, wherever the row went.
+struct PostCase {
+  const char* label;
+  const char* sort;   // "" none
+  bool filtered;      // rows whose Name is "x" are hidden
+  int row;            // the row edited (from 0); -1: a new row appended
+  const char* name;   // the new Name
+  bool throughModel;  // written through the model (which posts), else edit and post
+  int to;             // the row's place afterwards (-1: hidden)
+};
+
+const PostCase kPostCases[] = {
+    {"KeysUnchanged", "Name", false, 1, "n2", false, 1},
+    {"NotSorted", "", false, 0, "n9", false, 0},
+    {"SortedByAnotherField", "Flag", false, 0, "n9", false, 0},
+    {"MovesDown", "Name", false, 0, "n9", false, 3},
+    {"MovesUp", "Name", false, 3, "a", false, 0},
+    {"MovesOneDown", "Name", false, 1, "n35", false, 2},
+    {"MovesThroughTheModel", "Name", false, 0, "n9", true, 3},
+    {"DescendingMovesUp", "Name:D", false, 3, "n9", true, 0},
+    {"FilterHidesIt", "Name", true, 1, "x", false, -1},
+    {"FilterHidesItThroughTheModel", "", true, 2, "x", true, -1},
+    {"NewRowTakesItsPlace", "Name", false, -1, "n25", false, 2},
+    {"NewRowAmongFilteredRows", "Name", true, -1, "a", false, 0},
+};
+
+void PrintTo(const PostCase& c, std::ostream* out) { *out << c.label; }
+
+class ModelPosts : public ModelFixture, public ::testing::WithParamInterface<PostCase> {};
+
+TEST_P(ModelPosts, MoveTheRowAndKeepTheViewsCellAndEditorOnIt)
+{
+  const PostCase& c = GetParam();
+  if (c.filtered)
+    hideRowsNamedX();
+  ASSERT_TRUE(ds.sortBy(QLatin1String(c.sort)));
+  DataSetTableModel model(&ds);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QTableView view;
+  show(view, model);
+  if (HasFatalFailure())
+    return;
+  if (c.row < 0) {
+    ds.append();
+    id->setAsInteger(5);
+  }
+  const int from = c.row < 0 ? ds.recNo() - 1 : c.row;
+  const int postedId = c.row < 0 ? 5 : model.data(model.index(from, 0)).toInt();
+  const QModelIndex amountCell = model.index(from, 2);
+  view.setCurrentIndex(amountCell);
+  view.openPersistentEditor(amountCell);
+  QWidget* editor = view.indexWidget(amountCell);
+  ASSERT_NE(editor, nullptr);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+  QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+  if (c.throughModel) {
+    ASSERT_TRUE(model.setData(model.index(from, 1), QString::fromUtf8(c.name)));
+  } else {
+    ds.edit();
+    nm->setAsString(QString::fromUtf8(c.name));
+    ds.post();
+  }
+  EXPECT_EQ(ds.state(), DataSetState::Browse);
+  EXPECT_EQ(resets.count(), 0) << "a post resets no view";
+  EXPECT_EQ(moves.count(), c.to >= 0 && c.to != from ? 1 : 0);
+  EXPECT_EQ(removes.count(), c.to < 0 ? 1 : 0);
+  EXPECT_EQ(model.rowCount(), ds.recordCount());
+  if (c.to < 0)
+    return;
+  EXPECT_EQ(ds.recNo(), c.to + 1);
+  EXPECT_EQ(id->asInteger(), postedId) << "the cursor is on the posted row";
+  EXPECT_EQ(model.data(model.index(c.to, 0)).toInt(), postedId);
+  EXPECT_EQ(view.currentIndex(), model.index(c.to, 2)) << "the view's cell is on the row";
+  EXPECT_EQ(view.indexWidget(model.index(c.to, 2)), editor) << "the open editor went with the row";
+  for (int r = 0; r < model.rowCount(); ++r)
+    EXPECT_EQ(model.data(model.index(r, 0)).toInt(), ds.valueAt(r, id).toInt()) << "row " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelPosts, ::testing::ValuesIn(kPostCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+// A model over a data set, checked as it changes, and a view of a selection
+// kind over it.
+struct CheckedView {
+  CheckedView(DataSet& ds, QAbstractItemView::SelectionMode mode) : model(&ds)
+  {
+    view.setSelectionMode(mode);
+  }
+  DataSetTableModel model;
+  QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+  QTableView view;
+};
+
+// A post whose row a filter hides, as the views over the model take it: the
+// row goes from the views, and the data set's cursor stays on the row it
+// moved to (the one that followed, or the one before when the row was the
+// last), whatever the view's selection kind makes of its current cell.
+struct HiddenPostCase {
+  const char* label;
+  QAbstractItemView::SelectionMode mode;
+  const char* sort; // "" none
+  int row;          // the row edited (from 0)
+  bool throughModel;
+  int cursorId; // the ID under the cursor afterwards
+};
+
+const HiddenPostCase kHiddenPostCases[] = {
+    {"SingleSelection", QAbstractItemView::SingleSelection, "", 1, false, 3},
+    {"SingleSelectionThroughTheModel", QAbstractItemView::SingleSelection, "", 1, true, 3},
+    {"ExtendedSelection", QAbstractItemView::ExtendedSelection, "", 1, false, 3},
+    {"NoSelectionThroughTheModel", QAbstractItemView::NoSelection, "", 1, true, 3},
+    {"FirstRow", QAbstractItemView::SingleSelection, "", 0, false, 2},
+    {"LastRow", QAbstractItemView::SingleSelection, "", 3, true, 3},
+    {"LastRowExtended", QAbstractItemView::ExtendedSelection, "", 3, false, 3},
+    {"SortedDescending", QAbstractItemView::SingleSelection, "ID:D", 1, true, 2},
+    {"SortedDescendingNoSelection", QAbstractItemView::NoSelection, "ID:D", 1, false, 2},
+};
+
+void PrintTo(const HiddenPostCase& c, std::ostream* out) { *out << c.label; }
+
+class ModelHidesPostedRow : public ModelFixture, public ::testing::WithParamInterface<HiddenPostCase> {};
+
+TEST_P(ModelHidesPostedRow, LeavesTheCursorWhereTheDataSetPutsIt)
+{
+  const HiddenPostCase& c = GetParam();
+  hideRowsNamedX();
+  ASSERT_TRUE(ds.sortBy(QLatin1String(c.sort)));
+  CheckedView checked(ds, c.mode);
+  DataSetTableModel& model = checked.model;
+  QTableView& view = checked.view;
+  show(view, model);
+  if (HasFatalFailure())
+    return;
+  view.setCurrentIndex(model.index(c.row, 1));
+  ASSERT_EQ(ds.recNo(), c.row + 1);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  if (c.throughModel) {
+    ASSERT_TRUE(model.setData(model.index(c.row, 1), QStringLiteral("x")));
+  } else {
+    ds.edit();
+    nm->setAsString(QStringLiteral("x"));
+    ds.post();
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(id->asInteger(), c.cursorId) << "the cursor on the row the data set moved it to";
+  EXPECT_EQ(view.currentIndex().row(), ds.recNo() - 1) << "the view's cell on the cursor's row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelHidesPostedRow, ::testing::ValuesIn(kHiddenPostCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+// A click on another row while a row is in edit: the row is posted (or, new
+// and untouched, dropped) and the cursor goes to the row clicked, wherever
+// the post moved the rows.
+struct ClickCase {
+  const char* label;
+  const char* sort; // "" none
+  bool filtered;    // rows whose Name is "x" are hidden
+  int row;          // the row in edit (from 0); -1: a new row inserted before row 1
+  const char* name; // typed into Name (nullptr: nothing typed)
+  int clicked;      // the row clicked (from 0), as shown before the click
+};
+
+const ClickCase kClickCases[] = {
+    {"EditedRowMovesPastTheClickedRow", "Name", false, 0, "n9", 2},
+    {"EditedRowMovesBeforeTheClickedRow", "Name", false, 3, "a", 1},
+    {"EditedRowKeepsItsPlace", "Name", false, 1, "n2", 3},
+    {"NotSorted", "", false, 0, "n9", 2},
+    {"DescendingEditedRowMovesPastTheClickedRow", "Name:D", false, 0, "a", 2},
+    {"FilterHidesTheEditedRow", "", true, 0, "x", 2},
+    {"FilterHidesTheEditedRowSorted", "Name", true, 1, "x", 3},
+    {"NewRowPostedBeforeTheClickedRow", "", false, -1, "n7", 3},
+    {"NewRowSortedAfterTheClickedRow", "Name", false, -1, "n9", 3},
+    {"NewRowUntypedDropped", "", false, -1, nullptr, 3},
+    {"NewRowUntypedDroppedSorted", "Name", false, -1, nullptr, 2},
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.label; }
+
+using ClickParam = std::tuple<ClickCase, QAbstractItemView::SelectionMode>;
+
+class ModelClickAnotherRow : public ModelFixture, public ::testing::WithParamInterface<ClickParam> {};
+
+TEST_P(ModelClickAnotherRow, PutsTheCursorOnTheRowClicked)
+{
+  const auto& [c, mode] = GetParam();
+  if (c.filtered)
+    hideRowsNamedX();
+  ASSERT_TRUE(ds.sortBy(QLatin1String(c.sort)));
+  CheckedView checked(ds, mode);
+  DataSetTableModel& model = checked.model;
+  QTableView& view = checked.view;
+  show(view, model);
+  if (HasFatalFailure())
+    return;
+  view.setCurrentIndex(model.index(std::max(c.row, 1), 1));
+  if (c.row < 0) {
+    ds.insert();
+    if (c.name)
+      id->setAsInteger(7);
+  } else {
+    ds.edit();
+  }
+  if (c.name)
+    nm->setAsString(QString::fromUtf8(c.name));
+  const int clickedId = model.data(model.index(c.clicked, 0)).toInt();
+  view.setCurrentIndex(model.index(c.clicked, 1));
+  EXPECT_EQ(ds.state(), DataSetState::Browse);
+  EXPECT_EQ(id->asInteger(), clickedId) << "the cursor on the row clicked";
+  EXPECT_EQ(view.currentIndex().row(), ds.recNo() - 1) << "the view's cell on the cursor's row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelClickAnotherRow,
+                         ::testing::Combine(::testing::ValuesIn(kClickCases),
+                                            ::testing::Values(QAbstractItemView::SingleSelection,
+                                                              QAbstractItemView::NoSelection)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).label) +
+                                  (std::get<1>(info.param) == QAbstractItemView::NoSelection ? "NoSelection"
+                                                                                             : "SingleSelection");
+                         });
+
+} // namespace
+namespace {
+
+// New columns reset the model: the views' current cell comes back to the
+// cursor's row (in the column it was in, or the last there is), with or
+// without an open editor, so that the next key moves from the cursor's row.
+struct ColumnsCase {
+  const char* label;
+  int column;  // the current column before (from 0)
+  bool editor; // an open, focused editor in the current cell
+  int columns; // how many columns the new set shows (ID, Name, Amount, ...)
+};
+
+const ColumnsCase kColumnsCases[] = {
+    {"FirstColumn", 0, false, 2},
+    {"SecondColumn", 1, false, 2},
+    {"OpenEditor", 1, true, 2},
+    {"OpenEditorInTheFirstColumn", 0, true, 3},
+    {"ColumnGoneTakesTheLast", 2, false, 2},
+    {"OpenEditorColumnGone", 2, true, 1},
+};
+
+void PrintTo(const ColumnsCase& c, std::ostream* out) { *out << c.label; }
+
+class ModelNewColumns : public ModelFixture, public ::testing::WithParamInterface<ColumnsCase> {};
+
+TEST_P(ModelNewColumns, LeaveTheViewsCellOnTheCursorsRow)
+{
+  const ColumnsCase& c = GetParam();
+  CheckedView checked(ds, QAbstractItemView::SingleSelection);
+  DataSetTableModel& model = checked.model;
+  QTableView& view = checked.view;
+  show(view, model);
+  if (HasFatalFailure())
+    return;
+  view.setFocus();
+  const QModelIndex cell = model.index(2, c.column);
+  view.setCurrentIndex(cell);
+  ASSERT_EQ(ds.recNo(), 3);
+  if (c.editor) {
+    view.edit(cell);
+    ASSERT_NE(view.indexWidget(cell), nullptr);
+    view.indexWidget(cell)->setFocus();
+  }
+  const QStringList names{QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Amount")};
+  std::vector<GridColumn> columns(std::size_t(c.columns));
+  for (int i = 0; i < c.columns; ++i)
+    columns[std::size_t(i)].fieldName = names[i];
+  model.setColumns(columns);
+  QApplication::processEvents();
+  EXPECT_EQ(ds.recNo(), 3) << "the cursor stays";
+  EXPECT_EQ(view.currentIndex().row(), ds.recNo() - 1) << "the view's cell on the cursor's row";
+  EXPECT_EQ(view.currentIndex().column(), std::min(c.column, c.columns - 1));
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_Down);
+  EXPECT_EQ(ds.recNo(), 4) << "Down goes to the row after the cursor's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelNewColumns, ::testing::ValuesIn(kColumnsCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -504,6 +504,65 @@ TEST_F(CompensForms, ATitleDragStoresTheOpenCellFirst)
   }
 }
 
+// A name typed into "Фамилия" of a row, Tab, a text for the next column,
+// Enter, as a user types along a row: every current row shares the field the
+// window sorts by, so the saved row stays where it is; the name is stored,
+// the second text goes into the next column of the same row, and the cursor
+// stays on that row. The first row, a middle one and the last one.
+TEST_F(CompensForms, TypingAlongARowKeepsTheRowAndItsValues)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  for (const int row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    [&] {
+      exec(QStringLiteral("delete from \"Compens\""));
+      const QList<int> ids{addCompens(sickLeave({{QStringLiteral("PplName3"), QStringLiteral("Алексиев")}})),
+                           addCompens(sickLeave({{QStringLiteral("PplName3"), QStringLiteral("Борисов")}})),
+                           addCompens(sickLeave({{QStringLiteral("PplName3"), QStringLiteral("Василев")}}))};
+      QPointer<TCompensData> form = TestSupport::shownWindow<TCompensData>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      Legacy::TQorDBGrid* grid = form->QorDBGrid1;
+      const int surname = form->columnOf(QStringLiteral("PplName3"));
+      ASSERT_GE(surname, 0);
+      const Field* next = form->model->fieldAt(surname + 1);
+      ASSERT_NE(next, nullptr);
+      ASSERT_EQ(next->fieldName(), QStringLiteral("MarkerDopPr")); // one letter
+      const int id = form->table.valueAt(row, form->table.fieldByName(QStringLiteral("Compens"))).toInt();
+      const auto marker = [](int key) {
+        return scalar(QStringLiteral("select \"MarkerDopPr\" from \"Compens\" where \"Compens\" = ?"), {key});
+      };
+      QVariantList markers;
+      for (int other : ids)
+        markers << marker(other);
+      QStringList order;
+      for (int r = 0; r < form->model->rowCount(); ++r)
+        order << form->model->data(form->model->index(r, surname)).toString();
+      TestSupport::typeAlongRow(*grid, form->model->index(row, surname), QStringLiteral("Петров"),
+                                QStringLiteral("Д"));
+      EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+      EXPECT_EQ(grid->currentIndex(), form->model->index(row, surname + 1)) << "the cursor stays on the typed row";
+      EXPECT_EQ(form->table.fieldByName(QStringLiteral("Compens"))->asInteger(), id);
+      order[row] = QStringLiteral("Петров");
+      QStringList shown;
+      for (int r = 0; r < form->model->rowCount(); ++r)
+        shown << form->model->data(form->model->index(r, surname)).toString();
+      EXPECT_EQ(shown, order) << "the rows keep their places";
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_EQ(scalar(QStringLiteral("select \"PplName3\" from \"Compens\" where \"Compens\" = ?"), {id}).toString(),
+                QStringLiteral("Петров"));
+      EXPECT_EQ(marker(id).toString(), QStringLiteral("Д"));
+      for (qsizetype i = 0; i < ids.size(); ++i)
+        if (ids[i] != id)
+          EXPECT_EQ(marker(ids[i]), markers[i]) << "another row keeps its values";
+      EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Compens\" where \"PplName3\" = ?"), {QStringLiteral("Петров")})
+                    .toInt(),
+                1);
+    }();
+  }
+}
+
 // The built appendix 15 and applications libraries, opened from the benefit forms.
 class CompensFormsWithLibraries : public CompensForms {
 protected:
@@ -532,6 +591,52 @@ TEST_F(CompensFormsWithLibraries, AppendixFifteenOpensItsWindowWithTheWorkDayGri
   EXPECT_EQ(windowClass, QStringLiteral("TPrilojenie15"));
   EXPECT_TRUE(grid);
   EXPECT_TRUE(stored(id).startsWith(QStringLiteral("<Prilojenie15 Version=\"3\">"))) << stored(id).toStdString();
+}
+
+// A right-click on a row, "Приложение 15", "Запис": the appendix is stored in
+// that row, which stays where it is with the cursor on it, so a right-click
+// at the same place opens the same person's appendix again. The first row, a
+// middle one and the last one.
+TEST_F(CompensFormsWithLibraries, AfterTheAppendixIsSavedTheRowStaysUnderTheClick)
+{
+  const QStringList egns{QStringLiteral("8002020021"), QStringLiteral("6503030034"), QStringLiteral("7004040046")};
+  for (const int row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    [&] {
+      exec(QStringLiteral("delete from \"Compens\""));
+      QList<int> ids;
+      for (const QString& egn : egns)
+        ids << addCompens(sickLeave({{QStringLiteral("PplEGN"), egn}, {QStringLiteral("Pril15Info"), QVariant()}}));
+      QPointer<TCompensData> form = TestSupport::shownWindow<TCompensData>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      Legacy::TQorDBGrid* grid = form->QorDBGrid1;
+      const int egnColumn = form->columnOf(QStringLiteral("PplEGN"));
+      ASSERT_GE(egnColumn, 0);
+      const QString person = form->model->data(form->model->index(row, egnColumn)).toString();
+      const int id = form->table.valueAt(row, form->table.fieldByName(QStringLiteral("Compens"))).toInt();
+      const QPoint place = grid->visualRect(form->model->index(row, egnColumn)).center();
+      QStringList opened;
+      for (int time = 0; time < 2; ++time) {
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, place);
+        ModalDriver::onNextModal([&opened](QWidget* w) {
+          opened << w->findChild<QLineEdit*>(QStringLiteral("editEGN"))->text();
+          QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("btnSave")), Qt::LeftButton); // "Запис"
+        });
+        form->actApp15->trigger(); // the popup's "Приложение 15"
+        EXPECT_EQ(grid->currentIndex().row(), row) << "the saved row stays under the click";
+        EXPECT_EQ(form->table.fieldByName(QStringLiteral("Compens"))->asInteger(), id);
+        EXPECT_EQ(form->model->data(form->model->index(row, egnColumn)).toString(), person);
+      }
+      EXPECT_EQ(opened, (QStringList{person, person})) << "both times the clicked person's appendix";
+      for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (ids[i] == id)
+          EXPECT_TRUE(stored(id).contains(QStringLiteral("EGN=\"%1\"").arg(person))) << stored(id).toStdString();
+        else
+          EXPECT_TRUE(stored(ids[i]).isEmpty()) << "another person's row keeps no appendix";
+      }
+    }();
+  }
 }
 
 // The applications of a send go to the library's list window through the

@@ -328,6 +328,57 @@ TEST_F(Declr12015Forms, DeleteKeyClearsTheTerminationCode)
   EXPECT_EQ(scalar(QStringLiteral("select \"KodPrekOsig\" from \"Declr1_2015\" where \"ID\" = ?"), {bad}).toInt(), 1);
 }
 
+// A name typed into "Фамилия (6)" of a row, Tab, the initials, Enter, as a
+// user types along a row: every current row shares the field the window
+// sorts by, so the saved row stays where it is; the name is stored, the
+// initials go into the next column of the same row, and the cursor stays on
+// that row. The first row, a middle one and the last one.
+TEST_F(Declr12015Forms, TypingAlongARowKeepsTheRowAndItsValues)
+{
+  addRow(with(validRow(2019), {{QStringLiteral("F6"), QStringLiteral("ПЕТКОВ")}}));
+  for (const int row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    [&] {
+      QPointer<TDeclr12015Data> form = TestSupport::shownWindow<TDeclr12015Data>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      Legacy::TQorDBGrid* grid = form->QorDBGrid1;
+      DataSetTableModel* model = form->model;
+      int surname = -1;
+      for (int c = 0; c < model->columnCount(); ++c)
+        if (model->fieldAt(c)->fieldName() == QLatin1String("F6"))
+          surname = c;
+      ASSERT_GE(surname, 0);
+      ASSERT_EQ(model->fieldAt(surname + 1)->fieldName(), QStringLiteral("F7"));
+      ASSERT_EQ(model->rowCount(), 3);
+      DataSet& table = form->tblDeclr12015;
+      const Field* key = table.fieldByName(QStringLiteral("ID"));
+      const int id = table.valueAt(row, key).toInt();
+      std::vector<int> order;
+      for (int r = 0; r < model->rowCount(); ++r)
+        order.push_back(table.valueAt(r, key).toInt());
+      const QString typed = QStringLiteral("ГЕОРГИЕВ%1").arg(QChar(u'А' + row));
+      TestSupport::typeAlongRow(*grid, model->index(row, surname), typed, QStringLiteral("ГГ"));
+      EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+      EXPECT_EQ(grid->currentIndex(), model->index(row, surname + 1)) << "the cursor stays on the typed row";
+      EXPECT_EQ(key->asInteger(), id);
+      std::vector<int> shown;
+      for (int r = 0; r < model->rowCount(); ++r)
+        shown.push_back(table.valueAt(r, key).toInt());
+      EXPECT_EQ(shown, order) << "the rows keep their places";
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_EQ(scalar(QStringLiteral("select \"F6\" from \"Declr1_2015\" where \"ID\" = ?"), {id}).toString(), typed);
+      EXPECT_EQ(scalar(QStringLiteral("select \"F7\" from \"Declr1_2015\" where \"ID\" = ?"), {id}).toString(),
+                QStringLiteral("ГГ"));
+      EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"F7\" = ?"), {QStringLiteral("ГГ")})
+                    .toInt(),
+                row + 1)
+          << "no other row took the initials";
+    }();
+  }
+}
+
 class SentForm : public Declr12015Forms {
 protected:
   void SetUp() override
