@@ -2,7 +2,8 @@
 // A small HTTP(S) server on 127.0.0.1 for the tests of HTTP calls: it
 // records each request (method, path, headers, body) and answers it as the
 // test says: a status with a body, a dropped connection, no answer, an answer
-// that comes one byte every tenth of a second, bytes given as they are, or a
+// that comes one byte every tenth of a second, bytes given as they are (the
+// connection then closed, or held open without a further byte), or a
 // large answer (Answer with a big body). The body comes with its length, in chunks, or without its
 // length until the connection closes. FloodServer answers from a thread of its
 // own with a body made as it is sent, however large.
@@ -25,7 +26,7 @@
 
 class CheckServer {
 public:
-  enum class Behaviour { Answer, Raw, Drop, Stall, Trickle };
+  enum class Behaviour { Answer, Raw, Drop, Stall, Trickle, Hold };
   // How the end of an answer's body is told.
   enum class Framing { Length, Chunked, Close };
   struct Request {
@@ -70,6 +71,13 @@ public:
   void answerRaw(const QByteArray& bytes)
   {
     behaviour_ = Behaviour::Raw;
+    body_ = bytes;
+  }
+  // Answers with these bytes as they are, then keeps the connection open
+  // without a further byte.
+  void answerRawAndHold(const QByteArray& bytes)
+  {
+    behaviour_ = Behaviour::Hold;
     body_ = bytes;
   }
   void setBehaviour(Behaviour b) { behaviour_ = b; }
@@ -137,6 +145,9 @@ private:
     case Behaviour::Raw:
       s->write(body_);
       s->disconnectFromHost();
+      return;
+    case Behaviour::Hold:
+      s->write(body_);
       return;
     case Behaviour::Answer:
       break;
