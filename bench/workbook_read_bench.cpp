@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 using BenchSupport::check;
@@ -49,6 +51,9 @@ void BM_ProgramsOwnExportReadBack(benchmark::State& state)
   double ms = 0;
   long peakMb = 0;
   for (auto _ : state) {
+    // Memory the allocator kept from the last read is given back first, so
+    // that this read's rise is seen.
+    ::malloc_trim(0);
     BenchSupport::resetPeakKb();
     const long before = BenchSupport::peakKb();
     const double start = cpuNow();

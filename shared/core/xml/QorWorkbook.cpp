@@ -171,9 +171,11 @@ private:
 // This was chosen over a fixed bound on a token's length (the 32767
 // characters an .xlsx cell holds): an .ods cell has no such bound, and the
 // program's own .ods export writes each line of a text as one paragraph
-// however long, which must read back whole; and over libxml2's reader,
-// whose bound on a text node (10 MB) would still let a hostile part hold
-// several times that at every level of the readers here.
+// however long, which must read back whole. And over libxml2's text reader
+// without its huge option: its bounds are fixed per node (10 MB of text, a
+// name, a depth), not the read's one budget, so a read would still hold
+// what its budget does not count, and every reader here would be rewritten
+// for it.
 class XmlTokenGuard {
 public:
   static constexpr int MaxDepth = 256;
