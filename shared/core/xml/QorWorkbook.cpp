@@ -41,65 +41,6 @@ Zip openZip(const QString& fileName)
   return Zip(unzOpen64(QFile::encodeName(fileName).constData()));
 }
 
-// The unpacked bytes of one part; false when it is missing, damaged or
-// larger than limit.
-bool readPart(void* zip, const QString& path, QByteArray& out, QString* error,
-              qint64 limit = QorWorkbook::MaxPartSize)
-{
-  out.clear();
-  const auto fail = [&](const QString& why) {
-    if (error) {
-      *error = why.arg(path);
-    }
-    return false;
-  };
-  const QString tooLarge = QStringLiteral("part %1 cannot be read or is too large");
-  if (unzLocateFile(zip, path.toUtf8().constData(), 1) != UNZ_OK) {
-    return fail(QStringLiteral("missing part %1"));
-  }
-  unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      qint64(info.uncompressed_size) > limit) {
-    return fail(tooLarge);
-  }
-  if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    return fail(QStringLiteral("part %1 cannot be opened"));
-  }
-  // Taken at once, at the size the directory gives: a part that unpacks to
-  // more is damaged, so what a read holds is what it asked for.
-  const qint64 declared = qint64(info.uncompressed_size);
-  out.reserve(qsizetype(declared));
-  char buffer[65536];
-  bool ok = true;
-  bool tooLargeUnpacked = false;
-  for (;;) {
-    const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) {
-      break;
-    }
-    // The size in the directory may lie: the limit holds for what is unpacked.
-    if (out.size() + n > limit) {
-      tooLargeUnpacked = true;
-      ok = false;
-      break;
-    }
-    if (out.size() + n > declared) {
-      ok = false;
-      break;
-    }
-    out.append(buffer, n);
-  }
-  // A damaged entry fails its check when closed.
-  if (unzCloseCurrentFile(zip) != UNZ_OK) {
-    ok = false;
-  }
-  return ok || fail(tooLargeUnpacked ? tooLarge : QStringLiteral("part %1 is damaged"));
-}
-
 // What one read of a data sheet holds in memory, counted before it is
 // taken: the unpacked parts, the shared strings, the stored cells and their
 // own texts (a text shared with a shared string or with the other copies of
@@ -468,7 +409,11 @@ private:
 // damaged; and as the guard refuses it.
 class ZipPartDevice : public QIODevice {
 public:
-  ZipPartDevice(void* zip, const QString& path, ReadBudget& budget) : zip_(zip), path_(path), guard_(budget, path) {}
+  // limit: the most the part may unpack to.
+  ZipPartDevice(void* zip, const QString& path, ReadBudget& budget, qint64 limit = QorWorkbook::MaxPartSize)
+      : zip_(zip), path_(path), limit_(limit), guard_(budget, path)
+  {
+  }
   ~ZipPartDevice() override
   {
     if (entryOpen_)
@@ -483,7 +428,7 @@ public:
     if (unzLocateFile(zip_, path_.toUtf8().constData(), 1) != UNZ_OK)
       return fail(error, QStringLiteral("missing part %1"));
     if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        qint64(info.uncompressed_size) > QorWorkbook::MaxPartSize)
+        qint64(info.uncompressed_size) > limit_)
       return fail(error, tooLarge());
     if (unzOpenCurrentFile(zip_) != UNZ_OK)
       return fail(error, QStringLiteral("part %1 cannot be opened"));
@@ -533,7 +478,7 @@ protected:
     }
     unpacked_ += n;
     // The size in the directory may lie: the limit holds for what is unpacked.
-    tooLarge_ = unpacked_ > QorWorkbook::MaxPartSize;
+    tooLarge_ = unpacked_ > limit_;
     damaged_ = unpacked_ > declared_;
     if (damaged_ || tooLarge_)
       return -1;
@@ -552,6 +497,7 @@ private:
 
   void* zip_;
   QString path_;
+  qint64 limit_;
   XmlTokenGuard guard_;
   bool entryOpen_ = false;
   bool damaged_ = false;
@@ -856,36 +802,23 @@ bool readSharedStringItems(QXmlStreamReader& xml, const QString& part, qint64 co
   return true;
 }
 
-// The shared strings of an .xlsx (none when it has no such part); false
-// (error set) when the part cannot be read, is larger than partLimit, or
-// holds more than countLimit strings or textLimit characters. Read whole,
-// for a model, whose parts are small.
+// The shared strings of an .xlsx (none when it has no such part), read as
+// the part unpacks, through the guard, within the budget; false (error set)
+// when the part cannot be read, is larger than partLimit, or holds more than
+// countLimit strings or textLimit characters.
 bool readSharedStrings(void* zip, const QString& part, qint64 partLimit, qint64 countLimit, qint64 textLimit,
-                       QStringList& out, QString* error)
+                       QStringList& out, QString* error, ReadBudget& budget)
 {
   out.clear();
   if (part.isEmpty() || !hasPart(zip, part))
     return true;
-  QByteArray bytes;
-  if (!readPart(zip, part, bytes, error, partLimit))
-    return false;
-  QXmlStreamReader xml(bytes);
-  return readSharedStringItems(xml, part, countLimit, textLimit, out, error, nullptr);
-}
-
-// The same read as the part unpacks, through the guard, within the budget.
-bool readSharedStrings(void* zip, const QString& part, QStringList& out, QString* error, ReadBudget& budget)
-{
-  out.clear();
-  if (part.isEmpty() || !hasPart(zip, part))
-    return true;
-  ZipPartDevice device(zip, part, budget);
+  ZipPartDevice device(zip, part, budget, partLimit);
   if (!device.openPart(error))
     return false;
   bool read = false;
   {
     QXmlStreamReader xml(&device);
-    read = readSharedStringItems(xml, part, QorWorkbookSheet::MaxCells, QorWorkbookSheet::MaxText, out, error, &budget);
+    read = readSharedStringItems(xml, part, countLimit, textLimit, out, error, &budget);
   }
   // The guard's refusal, or damage, says more than the XML reader's error.
   QString closing;
@@ -1676,7 +1609,8 @@ QorWorkbook::Status QorWorkbook::readSheetWithin(const QString& sheetName, QorWo
   if (format_ == Format::Xlsx) {
     const QString part = sheetParts_.value(name);
     QStringList sharedStrings;
-    if (!readSharedStrings(zip.get(), sharedStringsPart_, sharedStrings, error, budget)) {
+    if (!readSharedStrings(zip.get(), sharedStringsPart_, MaxPartSize, QorWorkbookSheet::MaxCells,
+                           QorWorkbookSheet::MaxText, sharedStrings, error, budget)) {
       return Status::Unreadable;
     }
     ZipPartDevice sheetPart(zip.get(), part, budget);
@@ -1820,10 +1754,9 @@ QList<QPair<QString, QString>> keptAttributes(const QXmlStreamAttributes& a, std
   return kept;
 }
 
-bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, QorSheetModel& model, QString* error,
+bool readXlsxModel(QXmlStreamReader& xml, const QStringList& sharedStrings, QorSheetModel& model, QString* error,
                    const std::function<bool()>& stop)
 {
-  QXmlStreamReader xml(bytes);
   ModelBuilder builder(model, stop);
   int row = 0;
   int col = 0;
@@ -2028,7 +1961,8 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
 bool QorWorkbook::readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& model, QString* error)
 {
   model = QorSheetModel();
-  return Internal::QorWorkbookImpl::readXlsxModel(sheetXml, QStringList(), model, error, {});
+  QXmlStreamReader xml(sheetXml);
+  return Internal::QorWorkbookImpl::readXlsxModel(xml, QStringList(), model, error, {});
 }
 
 QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error,
@@ -2039,8 +1973,11 @@ QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorShe
     return readSheetModelWithin(sheetName, model, error, stop);
   } catch (const std::bad_alloc&) {
     model = QorSheetModel();
-    if (error)
-      *error = QStringLiteral("sheet %1 does not fit in memory").arg(sheetName);
+    if (error) {
+      const int index = sheetIndex(sheetName);
+      *error = Internal::QorWorkbookImpl::ReadBudget::sheetRefusal(index < 0 ? sheetName : sheetNames_.at(index),
+                                                                   readMemory_);
+    }
     return Status::Unreadable;
   }
 }
@@ -2064,24 +2001,54 @@ QorWorkbook::Status QorWorkbook::readSheetModelWithin(const QString& sheetName, 
       *error = QStringLiteral("not a zip file: %1").arg(fileName_);
     return Status::Unreadable;
   }
-  QByteArray bytes;
-  if (format_ == Format::Xlsx) {
-    const QString part = sheetParts_.value(sheetNames_.at(index));
-    QStringList sharedStrings;
-    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error, MaxModelPartSize) ||
-        !readSharedStrings(zip.get(), sharedStringsPart_, MaxModelPartSize, MaxModelCells, MaxModelText, sharedStrings,
-                           error))
-      return Status::Unreadable;
-    return readXlsxModel(bytes, sharedStrings, model, error, stop) ? Status::Ok : Status::Unreadable;
-  }
-  if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error, MaxModelPartSize))
-    return Status::Unreadable;
-  QXmlStreamReader xml(bytes);
-  QString refusal;
-  if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal, stop)) {
+  // Its parts are read as the data sheet's are, as they unpack, through the
+  // guard, within the read memory, under the model's own limits besides.
+  const QString name = sheetNames_.at(index);
+  ReadBudget budget(readMemory_, ReadBudget::sheetRefusal(name, readMemory_));
+  if (!budget.take(heldByOpen_)) {
     if (error)
-      *error = QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
+      *error = budget.refusalText();
     return Status::Unreadable;
   }
-  return readFailed(xml, QStringLiteral("content.xml"), error) ? Status::Unreadable : Status::Ok;
+  // A part that did not unpack whole is damaged whatever its XML said, and
+  // one the guard refused is refused for that.
+  const auto closed = [&](ZipPartDevice& device, bool read) {
+    QString damage;
+    if (device.closePart(&damage))
+      return read;
+    if (error && (read || device.refused() || *error != budget.refusalText()))
+      *error = damage;
+    return false;
+  };
+  if (format_ == Format::Xlsx) {
+    const QString part = sheetParts_.value(name);
+    QStringList sharedStrings;
+    if (part.isEmpty() || !readSharedStrings(zip.get(), sharedStringsPart_, MaxModelPartSize, MaxModelCells,
+                                             MaxModelText, sharedStrings, error, budget))
+      return Status::Unreadable;
+    ZipPartDevice device(zip.get(), part, budget, MaxModelPartSize);
+    if (!device.openPart(error))
+      return Status::Unreadable;
+    bool read = false;
+    {
+      QXmlStreamReader xml(&device);
+      read = readXlsxModel(xml, sharedStrings, model, error, stop);
+    }
+    return closed(device, read) ? Status::Ok : Status::Unreadable;
+  }
+  ZipPartDevice device(zip.get(), QStringLiteral("content.xml"), budget, MaxModelPartSize);
+  if (!device.openPart(error))
+    return Status::Unreadable;
+  bool read = false;
+  {
+    QXmlStreamReader xml(&device);
+    QString refusal;
+    if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal, stop)) {
+      if (error)
+        *error = QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
+    } else {
+      read = !readFailed(xml, QStringLiteral("content.xml"), error);
+    }
+  }
+  return closed(device, read) ? Status::Ok : Status::Unreadable;
 }

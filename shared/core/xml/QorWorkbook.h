@@ -153,7 +153,9 @@ public:
   // well. A model beyond them is Unreadable ("too many cells", "too much
   // text", "too many shared strings"), and repeated .ods rows and cells are
   // counted before they are expanded. A cell style number above MaxStyle is
-  // refused as out of range: derived styles are numbered after it.
+  // refused as out of range: derived styles are numbered after it. Its parts
+  // are read as a data sheet's are (as they unpack, through the guard,
+  // within the read memory).
   // stop, when given, is asked now and then while the sheet is read; when it
   // answers true the read ends Unreadable ("stopped").
   Status readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error = nullptr,

@@ -13,6 +13,7 @@
 // Each workbook is made by the test, a few KB to half a MB, and read in a child
 // process under a memory limit whose peak memory is measured.
 #include "MemoryPeak.h"
+#include "QorSheetModel.h"
 #include "QorWorkbook.h"
 #include "TestSupport.h"
 #include "WorkbookFixture.h"
@@ -46,8 +47,9 @@ struct BoundedRead {
 };
 
 // What a read of sheet S gives: "read <cells> <A1>" (A1 as its length and
-// its first and last characters when it is long), or the error.
-BoundedRead readInChild(const QString& path, bool xlsx, qint64 budget = kBudget)
+// its first and last characters when it is long), or the error; read as a
+// model to rewrite, "model <rows> <A1>".
+BoundedRead readInChild(const QString& path, bool xlsx, qint64 budget = kBudget, bool asModel = false)
 {
   const auto format = xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods;
   // What any first read sets up (the codecs, the zip reader) is not the read's.
@@ -61,6 +63,12 @@ BoundedRead readInChild(const QString& path, bool xlsx, qint64 budget = kBudget)
       QString error;
       if (book.open(file, format, &error) != QorWorkbook::Status::Ok)
         return error;
+      if (asModel) {
+        QorSheetModel model;
+        if (book.readSheetModel(S("S"), model, &error) != QorWorkbook::Status::Ok)
+          return error;
+        return QStringLiteral("model %1 %2").arg(model.rowCount()).arg(model.rowCount() ? model.cellRef(1, 1).text : QString());
+      }
       QorWorkbookSheet sheet;
       if (book.readSheet(S("S"), sheet, &error) != QorWorkbook::Status::Ok)
         return error;
@@ -191,6 +199,15 @@ TEST_P(QorWorkbookBound, EveryNodeKindInEveryPartIsCountedBeforeItIsHeld)
   if (!MemoryPeak::kSanitizedAllocator) {
     ASSERT_GE(read.peakKb, 0) << "the peak resident memory cannot be measured";
     EXPECT_LE(read.peakKb, kBudget / 1024 + kConstantKb);
+  }
+  // A part open does not read is read again when the sheet is read as a
+  // model to rewrite, within the same bound.
+  if (!c.place.readByOpen) {
+    const BoundedRead model = readInChild(path, c.place.xlsx, kBudget, true);
+    ASSERT_TRUE(model.finished) << "the model's read ended by the memory or time limit";
+    EXPECT_EQ(model.outcome, expected);
+    if (!MemoryPeak::kSanitizedAllocator)
+      EXPECT_LE(model.peakKb, kBudget / 1024 + kConstantKb);
   }
 }
 
