@@ -206,8 +206,9 @@ TEST_P(QorWorkbookBound, EveryNodeKindInEveryPartIsCountedBeforeItIsHeld)
     const BoundedRead model = readInChild(path, c.place.xlsx, kBudget, true);
     ASSERT_TRUE(model.finished) << "the model's read ended by the memory or time limit";
     EXPECT_EQ(model.outcome, expected);
-    if (!MemoryPeak::kSanitizedAllocator)
+    if (!MemoryPeak::kSanitizedAllocator) {
       EXPECT_LE(model.peakKb, kBudget / 1024 + kConstantKb);
+    }
   }
 }
 
