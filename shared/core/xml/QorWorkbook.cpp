@@ -41,11 +41,12 @@ Zip openZip(const QString& fileName)
   return Zip(unzOpen64(QFile::encodeName(fileName).constData()));
 }
 
-// What one read of a data sheet holds in memory, counted before it is
-// taken: the unpacked parts, the shared strings, the stored cells and their
-// own texts (a text shared with a shared string or with the other copies of
-// a repeated cell is counted once). Past the workbook's read memory the read
-// is refused.
+// What one read of a workbook holds in memory, counted before it is taken:
+// what the XML reader holds for the token it reads (XmlTokenGuard), the
+// texts gathered into a cell or a shared string, the shared strings, the
+// stored cells and their own texts (a text shared with a shared string or
+// with the other copies of a repeated cell is counted once), and what the
+// open workbook keeps. Past the workbook's read memory the read is refused.
 class ReadBudget {
 public:
   // refusal: what a read refused by the budget says.
@@ -1968,7 +1969,8 @@ bool QorWorkbook::readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& m
 QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error,
                                                 const std::function<bool()>& stop) const
 {
-  // As readSheet: a model that still does not fit in memory is unreadable.
+  // As readSheet: a model that still does not fit in memory is refused as
+  // the budget refuses it.
   try {
     return readSheetModelWithin(sheetName, model, error, stop);
   } catch (const std::bad_alloc&) {
