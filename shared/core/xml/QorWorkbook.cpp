@@ -742,13 +742,6 @@ bool xlsxItemText(QXmlStreamReader& xml, CountedText& text)
   return true;
 }
 
-QString xlsxItemText(QXmlStreamReader& xml)
-{
-  CountedText text(nullptr);
-  xlsxItemText(xml, text);
-  return text.take();
-}
-
 // The text of an element and of the elements inside it, gathered into text;
 // the reader ends on the element's end. False when the budget refuses it.
 bool elementText(QXmlStreamReader& xml, CountedText& text)
@@ -1163,13 +1156,6 @@ bool odsCellText(QXmlStreamReader& xml, CountedText& text, bool* shown = nullptr
   if (shown)
     *shown = paragraphs;
   return true;
-}
-
-QString odsCellText(QXmlStreamReader& xml)
-{
-  CountedText text(nullptr);
-  odsCellText(xml, text);
-  return text.take();
 }
 
 int repeatCount(const QXmlStreamAttributes& a, QLatin1String name)
@@ -1651,10 +1637,28 @@ namespace Internal::QorWorkbookImpl {
 // something used follows them (an .ods file repeats empty rows and cells up
 // to the sheet's limits). The places a row takes (the row itself and its
 // cells out to its last used one) are counted with the cells, so what the
-// model stores stays within its limits however far out a cell stands.
+// model stores stays within its limits however far out a cell stands; with a
+// budget, those places and the cells' own texts are taken from it too.
 class ModelBuilder {
 public:
-  ModelBuilder(QorSheetModel& model, const std::function<bool()>& stop) : model_(model), stop_(stop) {}
+  ModelBuilder(QorSheetModel& model, const std::function<bool()>& stop, ReadBudget* budget)
+      : model_(model), stop_(stop), budget_(budget)
+  {
+  }
+  // A place of a row or of a cell, with room for its list to grow.
+  static constexpr qint64 PlaceBytes = 2 * qint64(std::max(sizeof(QorSheetCell), sizeof(QorSheetRow)));
+
+  // Takes a cell's own text (one the model holds beside the file's shared
+  // strings) from the budget; false (refusal set) when it is refused.
+  bool takeText(const QString& text)
+  {
+    if (!budget_ || text.isEmpty() || budget_->take(ReadBudget::textBytes(text.size())))
+      return true;
+    refusal_ = budget_->refusalText();
+    return false;
+  }
+  // Whether the refusal is the budget's.
+  bool refusedByBudget() const { return budget_ && refusal_ == budget_->refusalText(); }
 
   // False when that many more cells holding that much text in that many
   // more places would pass the model's limits (asked before repeated cells
@@ -1691,6 +1695,10 @@ public:
     const qint64 newPlaces = newRows + std::max<qint64>(0, column - width);
     if (!withinLimits(cells_ + 1, text_ + cell.text.size(), places_ + newPlaces))
       return false;
+    if (budget_ && !budget_->take(newPlaces * PlaceBytes)) {
+      refusal_ = budget_->refusalText();
+      return false;
+    }
     ++cells_;
     text_ += cell.text.size();
     places_ += newPlaces;
@@ -1723,6 +1731,7 @@ private:
   static constexpr int StopCheckRows = 4096;
   QorSheetModel& model_;
   const std::function<bool()>& stop_;
+  ReadBudget* budget_;
   int row_ = 0;
   qint64 rowsStarted_ = 0;
   QList<QPair<QString, QString>> attributes_;
@@ -1755,10 +1764,11 @@ QList<QPair<QString, QString>> keptAttributes(const QXmlStreamAttributes& a, std
   return kept;
 }
 
+// The texts of a cell are gathered within the budget, when there is one.
 bool readXlsxModel(QXmlStreamReader& xml, const QStringList& sharedStrings, QorSheetModel& model, QString* error,
-                   const std::function<bool()>& stop)
+                   const std::function<bool()>& stop, ReadBudget* budget)
 {
-  ModelBuilder builder(model, stop);
+  ModelBuilder builder(model, stop, budget);
   int row = 0;
   int col = 0;
   while (!xml.atEnd()) {
@@ -1802,29 +1812,38 @@ bool readXlsxModel(QXmlStreamReader& xml, const QStringList& sharedStrings, QorS
       cell.style = style > 0 ? style : -1;
       // Derived styles are numbered after every style a cell names.
       model.styleCount = std::max(model.styleCount, cell.style + 1);
-      QString value;
-      QString formula;
-      QString inlineText;
+      CountedText gatheredValue(budget);
+      CountedText gatheredFormula(budget);
+      CountedText gatheredInline(budget);
       bool hasValue = false;
       int depth = 1;
       while (depth > 0 && !xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
+          bool gathered = true;
           if (xml.name() == QLatin1String("v")) {
-            value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            gathered = elementText(xml, gatheredValue);
             hasValue = true;
           } else if (xml.name() == QLatin1String("f")) {
-            formula = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            gathered = elementText(xml, gatheredFormula);
           } else if (xml.name() == QLatin1String("is")) {
-            inlineText = xlsxItemText(xml);
+            gathered = xlsxItemText(xml, gatheredInline);
             hasValue = true;
           } else {
             ++depth;
+          }
+          if (!gathered) {
+            if (error)
+              *error = budget->refusalText();
+            return false;
           }
         } else if (xml.isEndElement()) {
           --depth;
         }
       }
+      const QString value = gatheredValue.take();
+      const QString formula = gatheredFormula.take();
+      const QString inlineText = gatheredInline.take();
       if (!formula.isEmpty()) {
         cell.kind = QorSheetCell::Kind::Formula;
         cell.text = QLatin1Char('=') + formula;
@@ -1844,9 +1863,11 @@ bool readXlsxModel(QXmlStreamReader& xml, const QStringList& sharedStrings, QorS
         if (!ok)
           cell.text = value;
       }
-      if (!builder.addCell(col, cell)) {
+      // A shared string's text is the list's; any other is the cell's own.
+      const bool shared = cell.kind == QorSheetCell::Kind::String && type == QLatin1String("s");
+      if ((!shared && !builder.takeText(cell.text)) || !builder.addCell(col, cell)) {
         if (error)
-          *error = QStringLiteral("sheet holds ") + builder.refusal();
+          *error = builder.refusedByBudget() ? builder.refusal() : QStringLiteral("sheet holds ") + builder.refusal();
         return false;
       }
     }
@@ -1855,11 +1876,13 @@ bool readXlsxModel(QXmlStreamReader& xml, const QStringList& sharedStrings, QorS
   return !readFailed(xml, QStringLiteral("sheet"), error);
 }
 
-// One .ods cell: its kind, value and style; the reader ends on the cell's end.
-QorSheetCell odsModelCell(QXmlStreamReader& xml, QorSheetModel& model)
+// One .ods cell: its kind, value and style, its text gathered within the
+// budget when there is one; the reader ends on the cell's end. False when
+// the budget refuses the text.
+bool odsModelCell(QXmlStreamReader& xml, QorSheetModel& model, ReadBudget* budget, QorSheetCell& cell)
 {
   const QXmlStreamAttributes a = xml.attributes();
-  QorSheetCell cell;
+  cell = QorSheetCell();
   const QString style = a.value(QLatin1String("table:style-name")).toString();
   if (!style.isEmpty()) {
     qsizetype i = model.styleNames.indexOf(style);
@@ -1871,7 +1894,10 @@ QorSheetCell odsModelCell(QXmlStreamReader& xml, QorSheetModel& model)
   }
   const QString type = a.value(QLatin1String("office:value-type")).toString();
   const QString formula = a.value(QLatin1String("table:formula")).toString();
-  const QString text = odsCellText(xml);
+  CountedText gathered(budget);
+  if (!odsCellText(xml, gathered))
+    return false;
+  const QString text = gathered.take();
   if (!formula.isEmpty()) {
     cell.kind = QorSheetCell::Kind::Formula;
     cell.text = formula;
@@ -1895,13 +1921,14 @@ QorSheetCell odsModelCell(QXmlStreamReader& xml, QorSheetModel& model)
     cell.kind = QorSheetCell::Kind::String;
     cell.text = text;
   }
-  return cell;
+  return true;
 }
 
 // False (refusal set) when the sheet passes the model's limits.
-bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal, const std::function<bool()>& stop)
+bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal, const std::function<bool()>& stop,
+                  ReadBudget* budget)
 {
-  ModelBuilder builder(model, stop);
+  ModelBuilder builder(model, stop, budget);
   int row = 0;
   int depth = 1;
   while (nextOdsRow(xml, depth)) {
@@ -1921,7 +1948,12 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
         continue;
       }
       const int repeat = repeatCount(xml.attributes(), QLatin1String("table:number-columns-repeated"));
-      const QorSheetCell cell = odsModelCell(xml, model);
+      QorSheetCell cell;
+      // The copies of a repeated cell share its text, counted once.
+      if (!odsModelCell(xml, model, budget, cell) || !builder.takeText(cell.text)) {
+        refusal = budget->refusalText();
+        return false;
+      }
       const bool used = !cell.isEmpty() || (cell.style >= 0 && repeat <= QorWorkbook::MaxStyledRepeat);
       const int copies = used ? int(std::min<qint64>(repeat, QorWorkbookSheet::MaxColumns - col)) : 0;
       for (int i = 0; i < copies; ++i)
@@ -1963,7 +1995,7 @@ bool QorWorkbook::readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& m
 {
   model = QorSheetModel();
   QXmlStreamReader xml(sheetXml);
-  return Internal::QorWorkbookImpl::readXlsxModel(xml, QStringList(), model, error, {});
+  return Internal::QorWorkbookImpl::readXlsxModel(xml, QStringList(), model, error, {}, nullptr);
 }
 
 QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error,
@@ -2034,7 +2066,7 @@ QorWorkbook::Status QorWorkbook::readSheetModelWithin(const QString& sheetName, 
     bool read = false;
     {
       QXmlStreamReader xml(&device);
-      read = readXlsxModel(xml, sharedStrings, model, error, stop);
+      read = readXlsxModel(xml, sharedStrings, model, error, stop, &budget);
     }
     return closed(device, read) ? Status::Ok : Status::Unreadable;
   }
@@ -2045,9 +2077,9 @@ QorWorkbook::Status QorWorkbook::readSheetModelWithin(const QString& sheetName, 
   {
     QXmlStreamReader xml(&device);
     QString refusal;
-    if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal, stop)) {
+    if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal, stop, &budget)) {
       if (error)
-        *error = QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
+        *error = refusal == budget.refusalText() ? refusal : QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
     } else {
       read = !readFailed(xml, QStringLiteral("content.xml"), error);
     }

@@ -20,6 +20,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace QorWorkbookBoundTest {
@@ -46,9 +48,16 @@ struct BoundedRead {
   qint64 peakKb = -1;
 };
 
+QString summary(qint64 cells, const QString& a1)
+{
+  return QStringLiteral("read %1 %2")
+      .arg(cells)
+      .arg(a1.size() <= 40 ? a1 : QStringLiteral("%1 %2…%3").arg(a1.size()).arg(a1.left(3), a1.right(3)));
+}
+
 // What a read of sheet S gives: "read <cells> <A1>" (A1 as its length and
 // its first and last characters when it is long), or the error; read as a
-// model to rewrite, "model <rows> <A1>".
+// model to rewrite the same, its cells those that are not empty.
 BoundedRead readInChild(const QString& path, bool xlsx, qint64 budget = kBudget, bool asModel = false)
 {
   const auto format = xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods;
@@ -67,15 +76,15 @@ BoundedRead readInChild(const QString& path, bool xlsx, qint64 budget = kBudget,
         QorSheetModel model;
         if (book.readSheetModel(S("S"), model, &error) != QorWorkbook::Status::Ok)
           return error;
-        return QStringLiteral("model %1 %2").arg(model.rowCount()).arg(model.rowCount() ? model.cellRef(1, 1).text : QString());
+        qint64 cells = 0;
+        for (const QorSheetRow& row : model.rows)
+          cells += std::count_if(row.cells.begin(), row.cells.end(), [](const QorSheetCell& c) { return !c.isEmpty(); });
+        return summary(cells, model.rowCount() ? model.cell(1, 1).text : QString());
       }
       QorWorkbookSheet sheet;
       if (book.readSheet(S("S"), sheet, &error) != QorWorkbook::Status::Ok)
         return error;
-      const QString a1 = sheet.cellText(1, 1);
-      return QStringLiteral("read %1 %2")
-          .arg(sheet.cellCount())
-          .arg(a1.size() <= 40 ? a1 : QStringLiteral("%1 %2…%3").arg(a1.size()).arg(a1.left(3), a1.right(3)));
+      return summary(sheet.cellCount(), sheet.cellText(1, 1));
     };
     read(warm);
     QString outcome;
@@ -244,9 +253,32 @@ struct CellCase {
 
 class QorWorkbookCellBound : public ::testing::TestWithParam<CellCase> {};
 
-TEST_P(QorWorkbookCellBound, ACellsTextIsCountedAsItIsGathered)
+QString cellCaseWorkbook(const CellCase& c);
+
+// The case's workbook read (as data, or as a model to rewrite) in the child
+// ends as the case says, within the bound.
+void expectBoundedRead(const CellCase& c, bool asModel)
 {
-  const CellCase& c = GetParam();
+  const QString path = cellCaseWorkbook(c);
+  ASSERT_LE(QFileInfo(path).size(), 512 << 10) << "a workbook of half a megabyte at most";
+  const BoundedRead read = readInChild(path, c.xlsx, kBudget, asModel);
+  ASSERT_TRUE(read.finished) << "the read ended by the memory or time limit";
+  EXPECT_EQ(read.outcome, c.outcome);
+  ::testing::Test::RecordProperty("peakKb", int(read.peakKb));
+  if (!MemoryPeak::kSanitizedAllocator) {
+    ASSERT_GE(read.peakKb, 0) << "the peak resident memory cannot be measured";
+    EXPECT_LE(read.peakKb, kBudget / 1024 + kConstantKb);
+  }
+}
+
+TEST_P(QorWorkbookCellBound, ACellsTextIsCountedAsItIsGathered) { expectBoundedRead(GetParam(), false); }
+
+// Read as a model to rewrite, a sheet gives the same texts within the same
+// bound: its cells' texts are counted as they are gathered too.
+TEST_P(QorWorkbookCellBound, AModelsCellTextIsCountedAsItIsGathered) { expectBoundedRead(GetParam(), true); }
+
+QString cellCaseWorkbook(const CellCase& c)
+{
   const QString marked = c.xlsx ? WorkbookFixture::xlsx({{S("S"), c.sheet}}, c.sharedStrings)
                                 : WorkbookFixture::ods({{S("S"), c.sheet}});
   if (!c.prolog.isEmpty())
@@ -258,15 +290,7 @@ TEST_P(QorWorkbookCellBound, ACellsTextIsCountedAsItIsGathered)
                          marked, {{c.xlsx ? (inShared ? S("xl/sharedStrings.xml") : S("xl/worksheets/sheet1.xml"))
                                           : S("content.xml"),
                                    c.piece, c.count}});
-  ASSERT_LE(QFileInfo(path).size(), 512 << 10) << "a workbook of half a megabyte at most";
-  const BoundedRead read = readInChild(path, c.xlsx);
-  ASSERT_TRUE(read.finished) << "the read ended by the memory or time limit";
-  EXPECT_EQ(read.outcome, c.outcome);
-  RecordProperty("peakKb", int(read.peakKb));
-  if (!MemoryPeak::kSanitizedAllocator) {
-    ASSERT_GE(read.peakKb, 0) << "the peak resident memory cannot be measured";
-    EXPECT_LE(read.peakKb, kBudget / 1024 + kConstantKb);
-  }
+  return path;
 }
 
 QString marks() { return QString::fromLatin1(WorkbookFixture::kPieces); }
