@@ -232,10 +232,17 @@ Exchange exchange(const THttpRequest& request, const QSslConfiguration& tls, THt
   return result;
 }
 
+// The port an address goes to: its own, else its scheme's (http or https).
+int effectivePort(const QUrl& url)
+{
+  return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+// The same scheme, host and port, the scheme's own port spelled out or not.
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
   return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
 }
 
 } // namespace Internal::HttpExchangeImpl

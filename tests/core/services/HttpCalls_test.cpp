@@ -380,6 +380,62 @@ TEST(HttpCalls, CredentialsFollowARedirectOnlyWithinTheOrigin)
   }
 }
 
+// An origin is the scheme, the host name in any case and the port, the
+// scheme's own port whether the address spells it out or not: a redirect
+// within it keeps the caller's Authorization and Cookie and is followed
+// under the same-origin rule; one out of it drops them and, under that rule,
+// is the answer. Through a forwarding proxy, which sees every address whole.
+TEST(HttpCalls, AnOriginIsTheSameWithItsDefaultPortSpelledOutOrNot)
+{
+  const struct {
+    const char* from;
+    const char* to;
+    bool sameOrigin;
+  } cases[] = {
+      {"http://svc.example.test/start", "http://svc.example.test/next", true},
+      {"http://svc.example.test/start", "http://svc.example.test:80/next", true},
+      {"http://svc.example.test:80/start", "http://svc.example.test/next", true},
+      {"http://svc.example.test/start", "http://SVC.Example.Test/next", true},
+      {"http://svc.example.test:8080/start", "http://svc.example.test:8080/next", true},
+      {"http://svc.example.test/start", "http://svc.example.test:8080/next", false},
+      {"http://svc.example.test:8080/start", "http://svc.example.test/next", false},
+      {"http://svc.example.test/start", "http://svc.example.test:443/next", false},
+      {"http://svc.example.test/start", "http://other.example.test/next", false},
+  };
+  for (const auto& c : cases) {
+    for (const auto rule : {THttpOptions::Redirects::NoLessSafe, THttpOptions::Redirects::SameOrigin}) {
+      SCOPED_TRACE(std::string(c.from) + " -> " + c.to +
+                   (rule == THttpOptions::Redirects::SameOrigin ? " (same-origin rule)" : ""));
+      CheckServer proxy;
+      proxy.answerRaw("HTTP/1.1 302 Found\r\nLocation: " + QByteArray(c.to) + "\r\nContent-Length: 0\r\n\r\n");
+      const QNetworkProxy before = QNetworkProxy::applicationProxy();
+      QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+      THttpRequest request{QUrl(QString::fromLatin1(c.from)), "GET", {{"Authorization", "Basic dTpw"}, {"Cookie", "s=1"}}, {}, {}};
+      THttpOptions options;
+      options.bodyLimit = 1024;
+      options.deadline = QDeadlineTimer(20000);
+      options.redirects = rule;
+      options.redirectAllowed = [&](const QUrl&) {
+        proxy.answer(200, "moved");
+        return true;
+      };
+      const THttpResult answer = HttpExchange(request, options);
+      QNetworkProxy::setApplicationProxy(before);
+      ASSERT_EQ(answer.end, THttpResult::End::Answered);
+      if (rule == THttpOptions::Redirects::SameOrigin && !c.sameOrigin) {
+        EXPECT_EQ(answer.status, 302);
+        EXPECT_EQ(proxy.requests().size(), 1);
+        continue;
+      }
+      EXPECT_EQ(answer.body, QByteArray("moved"));
+      ASSERT_EQ(proxy.requests().size(), 2);
+      const CheckServer::Request& second = proxy.requests().last();
+      EXPECT_EQ(second.headers.value("authorization"), c.sameOrigin ? QByteArray("Basic dTpw") : QByteArray());
+      EXPECT_EQ(second.headers.value("cookie"), c.sameOrigin ? QByteArray("s=1") : QByteArray());
+    }
+  }
+}
+
 } // namespace
 
 // An authority the settings name is trusted beside the system's, never
