@@ -1133,7 +1133,7 @@ bool odsCellText(QXmlStreamReader& xml, CountedText& text, bool* shown = nullptr
         if (name == QLatin1String("s")) {
           bool ok = false;
           const int n = xml.attributes().value(QLatin1String("text:c")).toInt(&ok);
-          added = text.append(QLatin1Char(' '), ok && n > 0 ? std::min(n, 1024) : 1);
+          added = text.append(QLatin1Char(' '), ok && n > 0 ? n : 1);
         } else if (name == QLatin1String("tab")) {
           added = text.append(QLatin1Char('\t'));
         } else if (name == QLatin1String("line-break")) {

@@ -321,6 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kOpenRefusedOds},
         CellCase{"OdsRepeatedBlanks", false, odsCell(S("<text:p>") + marks() + S("</text:p>")), {},
                  "<text:s text:c=\"1024\"/>", 100000, kSheetRefused},
+        CellCase{"OdsBlanksAsManyAsARunSays", false, odsCell(S("<text:p><text:s text:c=\"2147483647\"/></text:p>")), {},
+                 {}, 0, kSheetRefused},
         CellCase{"OdsSpans", false, odsCell(S("<text:p>") + marks() + S("</text:p>")), {},
                  "<text:span>" + QByteArray(1000, 'x') + "</text:span>", kHuge / 1000, kSheetRefused},
         CellCase{"OdsParagraphs", false, odsCell(S("<text:p>a</text:p>") + marks()), {},
@@ -348,6 +350,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "<text:span>d</text:span><!-- c --></text:p><office:annotation><text:p>no</text:p>"
                            "</office:annotation><text:p>e &amp; &#x436;</text:p>")),
                  {}, {}, 0, S("read 1 a   b\tc\nd\ne & ж")},
+        // LibreOffice writes a run of blanks as one element however long.
+        CellCase{"OdsLongRunOfBlanks", false, odsCell(S("<text:p>a <text:s text:c=\"1999\"/>b</text:p>")), {}, {}, 0,
+                 S("read 1 2002 a  …  b")},
         CellCase{"OdsLongParagraph", false, odsCell(S("<text:p>") + kLong + S("</text:p>")), {}, {}, 0,
                  S("read 1 100000 yyy…yyy")},
         CellCase{"OdsManyTabs", false, odsCell(S("<text:p>") + marks() + S("</text:p>")), {}, "<text:tab/>", 300000,
