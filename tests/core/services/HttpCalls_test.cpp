@@ -286,6 +286,20 @@ TEST(HttpCalls, ASilentServerEndsTheCallAtItsDeadline)
   }
 }
 
+// A download that keeps coming goes on however long it takes: the silence
+// limit (short here) is counted from the last byte, not from the start.
+TEST(HttpCalls, ADownloadThatKeepsComingOutlastsItsSilenceLimit)
+{
+  TestSupport::QtWarningsAllowed warnings;
+  TrustedTestCa ca;
+  const QByteArray body = "slow but alive, all of it";
+  CheckServer tls(true);
+  tls.answerTrickling(body);
+  const QString target = TestSupport::newTempFolder() + QStringLiteral("/d.bin");
+  EXPECT_TRUE(DownloadURLToFile(tls.url(true) + QStringLiteral("/f.bin"), target, nullptr, 1000));
+  EXPECT_EQ(contentOf(target), body);
+}
+
 // The request's target is the address's path and query; an address with a
 // query and no path asks for the root with that query, straight to the
 // server and through a forwarding proxy alike.
