@@ -1876,21 +1876,26 @@ bool readXlsxModel(QXmlStreamReader& xml, const QStringList& sharedStrings, QorS
   return !readFailed(xml, QStringLiteral("sheet"), error);
 }
 
-// One .ods cell: its kind, value and style, its text gathered within the
-// budget when there is one; the reader ends on the cell's end. False when
-// the budget refuses the text.
-bool odsModelCell(QXmlStreamReader& xml, QorSheetModel& model, ReadBudget* budget, QorSheetCell& cell)
+// One .ods cell: its kind, value and style (a name new to the model's
+// style names added to them and to styles, their index by name), its text
+// gathered within the budget when there is one; the reader ends on the
+// cell's end. False when the budget refuses a new name or the text.
+bool odsModelCell(QXmlStreamReader& xml, QorSheetModel& model, QHash<QString, int>& styles, ReadBudget* budget,
+                  QorSheetCell& cell)
 {
   const QXmlStreamAttributes a = xml.attributes();
   cell = QorSheetCell();
   const QString style = a.value(QLatin1String("table:style-name")).toString();
   if (!style.isEmpty()) {
-    qsizetype i = model.styleNames.indexOf(style);
-    if (i < 0) {
+    auto known = styles.constFind(style);
+    if (known == styles.cend()) {
+      if (budget && !budget->take(ReadBudget::textBytes(style.size()) + ReadBudget::ListEntryBytes +
+                                  ReadBudget::HashEntryBytes))
+        return false;
       model.styleNames << style;
-      i = model.styleNames.size() - 1;
+      known = styles.insert(style, int(model.styleNames.size() - 1));
     }
-    cell.style = int(i);
+    cell.style = *known;
   }
   const QString type = a.value(QLatin1String("office:value-type")).toString();
   const QString formula = a.value(QLatin1String("table:formula")).toString();
@@ -1929,6 +1934,7 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
                   ReadBudget* budget)
 {
   ModelBuilder builder(model, stop, budget);
+  QHash<QString, int> styles;
   int row = 0;
   int depth = 1;
   while (nextOdsRow(xml, depth)) {
@@ -1950,7 +1956,7 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
       const int repeat = repeatCount(xml.attributes(), QLatin1String("table:number-columns-repeated"));
       QorSheetCell cell;
       // The copies of a repeated cell share its text, counted once.
-      if (!odsModelCell(xml, model, budget, cell) || !builder.takeText(cell.text)) {
+      if (!odsModelCell(xml, model, styles, budget, cell) || !builder.takeText(cell.text)) {
         refusal = budget->refusalText();
         return false;
       }

@@ -359,4 +359,26 @@ INSTANTIATE_TEST_SUITE_P(
                  S("read 1 300000 \t\t\t…\t\t\t")}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
 
+// An .ods model keeps each cell style's name once: a row of 100 000 cells
+// each naming a style of its own is read (its names counted in the read
+// memory, here 32 MB) and ends by itself, each name found among the others
+// by its name.
+TEST(QorWorkbookModelBound, EveryCellStyleNameIsKeptOnceAndFoundByName)
+{
+  constexpr qint64 kStylesBudget = 32LL << 20;
+  const QString marked = WorkbookFixture::ods({{S("S"), S("<table:table-row>") + marks() + S("</table:table-row>")}});
+  QByteArray cells;
+  for (int i = 0; i < 100000; ++i)
+    cells += "<table:table-cell table:style-name=\"s" + QByteArray::number(i) + "\"/>";
+  const QString path = WorkbookFixture::withRepeatedParts(marked, {{S("content.xml"), cells, 1}});
+  ASSERT_LE(QFileInfo(path).size(), 512 << 10) << "a workbook of half a megabyte at most";
+  const BoundedRead read = readInChild(path, false, kStylesBudget, true);
+  ASSERT_TRUE(read.finished) << "the read ended by the memory or time limit";
+  EXPECT_EQ(read.outcome, S("read 0 "));
+  if (!MemoryPeak::kSanitizedAllocator) {
+    ASSERT_GE(read.peakKb, 0) << "the peak resident memory cannot be measured";
+    EXPECT_LE(read.peakKb, kStylesBudget / 1024 + kConstantKb);
+  }
+}
+
 } // namespace QorWorkbookBoundTest
