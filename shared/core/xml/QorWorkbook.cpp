@@ -1712,11 +1712,30 @@ public:
     r.cells[std::size_t(column - 1)] = cell;
     return true;
   }
-  // Keeps the attributes of a row that holds no cell when a later row is used.
-  void keepRowAttributes(int row, const QList<QPair<QString, QString>>& attributes)
+  // Takes a row's attributes, which its rows share, from the budget; false
+  // (refusal set) when it refuses them.
+  bool takeAttributes(const QList<QPair<QString, QString>>& attributes)
   {
-    if (!attributes.isEmpty())
-      rowAttributes_.append({row, attributes});
+    if (!budget_ || attributes.isEmpty())
+      return true;
+    qint64 bytes = ReadBudget::ListEntryBytes;
+    for (const auto& [name, value] : attributes)
+      bytes += ReadBudget::ListEntryBytes + ReadBudget::textBytes(name.size()) + ReadBudget::textBytes(value.size());
+    if (budget_->take(bytes))
+      return true;
+    refusal_ = budget_->refusalText();
+    return false;
+  }
+  // Keeps the attributes of a row that holds no cell when a later row is
+  // used, counted; false (refusal set) when the budget refuses them.
+  bool keepRowAttributes(int row, const QList<QPair<QString, QString>>& attributes)
+  {
+    if (attributes.isEmpty())
+      return true;
+    if (!takeAttributes(attributes))
+      return false;
+    rowAttributes_.append({row, attributes});
+    return true;
   }
   void finish()
   {
@@ -1791,7 +1810,12 @@ bool readXlsxModel(QXmlStreamReader& xml, const QStringList& sharedStrings, QorS
         }
         break;
       }
-      builder.keepRowAttributes(row, attributes);
+      // The kept attributes are those the row's cells share.
+      if (!builder.keepRowAttributes(row, attributes)) {
+        if (error)
+          *error = builder.refusal();
+        return false;
+      }
     } else if (xml.name() == QLatin1String("c")) {
       if (row < 1) {
         if (error)
@@ -1968,6 +1992,11 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
       col = int(std::min<qint64>(qint64(col) + repeat, QorWorkbookSheet::MaxColumns));
     }
     if (!cells.empty()) {
+      // The repeated rows share the row's attributes, counted once.
+      if (!builder.takeAttributes(attributes)) {
+        refusal = builder.refusal();
+        return false;
+      }
       const qint64 rows = std::min<qint64>(rowRepeat, QorWorkbookSheet::MaxRows - row);
       // Each row takes its own place and those of its cells out to the last.
       if (!builder.hasRoomFor(qint64(cells.size()) * rows, rowText * rows, (1 + cells.back().first) * rows)) {
@@ -1986,8 +2015,9 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
           }
         }
       }
-    } else if (rowRepeat == 1) {
-      builder.keepRowAttributes(row + 1, attributes);
+    } else if (rowRepeat == 1 && !builder.keepRowAttributes(row + 1, attributes)) {
+      refusal = builder.refusal();
+      return false;
     }
     row = int(std::min<qint64>(qint64(row) + rowRepeat, QorWorkbookSheet::MaxRows));
   }

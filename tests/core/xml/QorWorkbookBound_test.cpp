@@ -381,4 +381,43 @@ TEST(QorWorkbookModelBound, EveryCellStyleNameIsKeptOnceAndFoundByName)
   }
 }
 
+// A model keeps the attributes of each row (its height, its style) for the
+// rows it writes again, counted in the read memory as it keeps them: a sheet
+// of up to a million rows (within the model's part size) that hold nothing
+// but attributes passes 8 MB, read as .xlsx rows or as .ods rows, and is
+// refused within the bound.
+struct RowAttributesCase {
+  const char* name;
+  bool xlsx;
+  QString sheet; // holding the mark where the rows go
+  QByteArray row;
+  qint64 count;
+};
+
+class QorWorkbookRowAttributesBound : public ::testing::TestWithParam<RowAttributesCase> {};
+
+TEST_P(QorWorkbookRowAttributesBound, AModelsRowAttributesAreCountedAsTheyAreKept)
+{
+  const RowAttributesCase& c = GetParam();
+  const QString marked = c.xlsx ? WorkbookFixture::xlsx({{S("S"), c.sheet}}, {S("<t>a</t>")})
+                                : WorkbookFixture::ods({{S("S"), c.sheet}});
+  const QString path = WorkbookFixture::withRepeatedParts(
+      marked, {{c.xlsx ? S("xl/worksheets/sheet1.xml") : S("content.xml"), c.row, c.count}});
+  ASSERT_LE(QFileInfo(path).size(), 512 << 10) << "a workbook of half a megabyte at most";
+  const BoundedRead read = readInChild(path, c.xlsx, kBudget, true);
+  ASSERT_TRUE(read.finished) << "the read ended by the memory or time limit";
+  EXPECT_EQ(read.outcome, kSheetRefused);
+  if (!MemoryPeak::kSanitizedAllocator) {
+    ASSERT_GE(read.peakKb, 0) << "the peak resident memory cannot be measured";
+    EXPECT_LE(read.peakKb, kBudget / 1024 + kConstantKb);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, QorWorkbookRowAttributesBound,
+    ::testing::Values(RowAttributesCase{"Xlsx", true, kRow + marks(), "<row s=\"1\" ht=\"15\"/>", 1000000},
+                      RowAttributesCase{"Ods", false, kOdsRow + marks(),
+                                        "<table:table-row table:style-name=\"ro1\"/>", 600000}),
+    [](const ::testing::TestParamInfo<RowAttributesCase>& info) { return std::string(info.param.name); });
+
 } // namespace QorWorkbookBoundTest
