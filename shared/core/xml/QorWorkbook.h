@@ -156,8 +156,8 @@ public:
   // refused as out of range: derived styles are numbered after it. Its parts
   // are read as a data sheet's are (as they unpack, through the guard,
   // within the read memory: a cell's text counted as it is gathered, the
-  // texts the model keeps and its rows' and cells' places as they are
-  // stored).
+  // texts, row attributes and .ods style names the model keeps and its
+  // rows' and cells' places as they are stored).
   // stop, when given, is asked now and then while the sheet is read; when it
   // answers true the read ends Unreadable ("stopped").
   Status readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error = nullptr,
