@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
@@ -20,6 +22,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace Internal::QorWorkbookImpl {
 
@@ -107,8 +111,9 @@ private:
 // (it looks each prefix up among them). A document type is refused: its
 // entities would make text of more characters than the bytes that name
 // them, and neither format has one. So is an encoding in which a byte below
-// 0x80 need not be that ASCII character (UTF-16, UTF-32, the multi-byte
-// national ones): the guard finds the tokens by those bytes.
+// 0x80 need not be that ASCII character (UTF-32, the multi-byte national
+// ones): the guard finds the tokens by those bytes. A part in UTF-16 reaches
+// it converted to UTF-8 (ZipPartDevice).
 //
 // This was chosen over a fixed bound on a token's length (the 32767
 // characters an .xlsx cell holds): an .ods cell has no such bound, and the
@@ -172,6 +177,9 @@ public:
     return charge();
   }
   const QString& refusal() const { return refusal_; }
+  // Refuses the part for what the bytes before the guard found (why may
+  // name the part as %1).
+  bool refuse(const QString& why) { return fail(why); }
 
 private:
   enum class State {
@@ -407,18 +415,24 @@ private:
 // takes it a chunk at a time: the read never holds the part itself. It is
 // refused as readPart refuses it: missing, larger than the part limit in the
 // directory or as it unpacks, unpacking past its size in the directory, or
-// damaged; and as the guard refuses it.
+// damaged; and as the guard refuses it. A part in UTF-16 (little or big
+// endian, told by its byte order mark or, without one, by its first
+// character "<") is converted to UTF-8 as it unpacks, a chunk at a time, in
+// front of the guard, its XML declaration's encoding made UTF-8 so that the
+// reader does not decode it again; what the conversion holds is taken from
+// the budget while the part is read.
 class ZipPartDevice : public QIODevice {
 public:
   // limit: the most the part may unpack to.
   ZipPartDevice(void* zip, const QString& path, ReadBudget& budget, qint64 limit = QorWorkbook::MaxPartSize)
-      : zip_(zip), path_(path), limit_(limit), guard_(budget, path)
+      : zip_(zip), path_(path), limit_(limit), budget_(budget), guard_(budget, path)
   {
   }
   ~ZipPartDevice() override
   {
     if (entryOpen_)
       unzCloseCurrentFile(zip_);
+    budget_.give(conversionCharged_);
   }
   bool isSequential() const override { return true; }
 
@@ -472,6 +486,48 @@ protected:
   {
     if (damaged_ || tooLarge_ || refused())
       return -1;
+    if (draining_ || (source_ == Source::Utf8 && pendingAt_ == pending_.size())) {
+      const qint64 n = unpack(data, maxSize);
+      return n <= 0 || draining_ || guard_.scan(data, n) ? n : -1;
+    }
+    // What is handed on comes from what was converted; more is unpacked
+    // until some is (none is the part's end).
+    while (pendingAt_ == pending_.size()) {
+      pending_.clear();
+      pendingAt_ = 0;
+      char raw[ChunkBytes];
+      const qint64 n = unpack(raw, ChunkBytes);
+      if (n < 0)
+        return -1;
+      if (!take(QByteArrayView(raw, n), n == 0))
+        return -1;
+      if (n == 0 && pending_.isEmpty())
+        return 0;
+    }
+    const qint64 n = std::min<qint64>(maxSize, pending_.size() - pendingAt_);
+    std::memcpy(data, pending_.constData() + pendingAt_, size_t(n));
+    pendingAt_ += n;
+    if (pendingAt_ == pending_.size()) {
+      pending_.clear();
+      pendingAt_ = 0;
+    }
+    return guard_.scan(data, n) ? n : -1;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  enum class Source { Unknown, Utf8, Utf16 };
+  // The bytes unpacked at a time when a part is converted. What the
+  // conversion holds beside the guard's count: the chunk, its UTF-16 text,
+  // its UTF-8 (at most one and a half times the chunk), the XML declaration
+  // gathered before it is handed on, and their room to grow.
+  static constexpr qint64 ChunkBytes = 16 * 1024;
+  static constexpr qint64 DeclarationUnits = 1024;
+  static constexpr qint64 ConversionBytes = 8 * ChunkBytes + 8 * DeclarationUnits;
+
+  // Unpacks at most maxSize bytes; -1 when the part passes its limit or is damaged.
+  qint64 unpack(char* data, qint64 maxSize)
+  {
     const int n = unzReadCurrentFile(zip_, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
     if (n <= 0) {
       damaged_ = n < 0;
@@ -481,13 +537,70 @@ protected:
     // The size in the directory may lie: the limit holds for what is unpacked.
     tooLarge_ = unpacked_ > limit_;
     damaged_ = unpacked_ > declared_;
-    if (damaged_ || tooLarge_)
-      return -1;
-    return draining_ || guard_.scan(data, n) ? n : -1;
+    return damaged_ || tooLarge_ ? -1 : n;
   }
-  qint64 writeData(const char*, qint64) override { return -1; }
 
-private:
+  // Takes unpacked bytes (ended: the part's end) into what is handed on:
+  // the first four tell the encoding, the rest are converted when it is
+  // UTF-16. False when the part is refused.
+  bool take(QByteArrayView raw, bool ended)
+  {
+    if (source_ == Source::Unknown) {
+      head_ += raw;
+      if (head_.size() < 4 && !ended)
+        return true;
+      const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(head_, u'<');
+      const bool utf16 = found == QStringConverter::Utf16LE || found == QStringConverter::Utf16BE;
+      if (!utf16) {
+        // UTF-8, or for the guard to refuse.
+        source_ = Source::Utf8;
+        pending_ = std::exchange(head_, QByteArray());
+        return true;
+      }
+      if (!budget_.take(ConversionBytes))
+        return guard_.refuse(budget_.refusalText());
+      conversionCharged_ = ConversionBytes;
+      source_ = Source::Utf16;
+      decoder_ = QStringDecoder(*found);
+      return convert(decoder_(std::exchange(head_, QByteArray())), ended);
+    }
+    if (source_ == Source::Utf8) {
+      pending_ += raw;
+      return true;
+    }
+    return convert(decoder_(raw), ended);
+  }
+
+  // Hands on the text as UTF-8; the XML declaration is gathered whole first
+  // and its encoding named UTF-8. An odd byte or half a surrogate pair at
+  // the part's end, after the document, is left as the reader left it.
+  bool convert(const QString& text, bool ended)
+  {
+    if (decoder_.hasError())
+      return guard_.refuse(QStringLiteral("part %1 is not in UTF-16"));
+    if (declarationDone_) {
+      pending_ += encoder_(text);
+      return true;
+    }
+    declaration_ += text;
+    const QString opening = QStringLiteral("<?xml");
+    const qsizetype end = declaration_.indexOf(QLatin1String("?>"));
+    const bool opens = declaration_.startsWith(opening) ||
+                       (declaration_.size() < opening.size() && opening.startsWith(declaration_));
+    if (opens && end < 0 && declaration_.size() < DeclarationUnits && !ended)
+      return true;
+    declarationDone_ = true;
+    if (opens && end >= 0) {
+      static const QRegularExpression encoding(QStringLiteral("(\\sencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+      const QRegularExpressionMatch named = encoding.match(declaration_.left(end));
+      if (named.hasMatch())
+        declaration_.replace(named.capturedStart(), named.capturedLength(),
+                             named.captured(1) + named.captured(2) + QLatin1String("UTF-8") + named.captured(2));
+    }
+    pending_ += encoder_(std::exchange(declaration_, QString()));
+    return true;
+  }
+
   static QString tooLarge() { return QStringLiteral("part %1 cannot be read or is too large"); }
   bool fail(QString* error, const QString& why) const
   {
@@ -499,7 +612,19 @@ private:
   void* zip_;
   QString path_;
   qint64 limit_;
+  ReadBudget& budget_;
   XmlTokenGuard guard_;
+  Source source_ = Source::Unknown;
+  QByteArray head_;       // the first bytes, until they tell the encoding
+  // Both keep what ends a chunk unfinished (an odd byte, the first half of
+  // a surrogate pair) for the next.
+  QStringDecoder decoder_;
+  QStringEncoder encoder_{QStringConverter::Utf8};
+  QString declaration_;   // a UTF-16 part's XML declaration, until it ends
+  bool declarationDone_ = false;
+  QByteArray pending_;    // what is to be handed on, from pendingAt_
+  qsizetype pendingAt_ = 0;
+  qint64 conversionCharged_ = 0;
   bool entryOpen_ = false;
   bool damaged_ = false;
   bool tooLarge_ = false;
