@@ -10,6 +10,8 @@
 // (an inline string, a <v>, a shared string and their runs; an .ods paragraph
 // with its repeated blanks, spans, tabs and further paragraphs; repeated
 // cells), a document type, and the ordinary workbooks it must read as before.
+// The node kinds stand in each part saved in UTF-16 too (little and big
+// endian), which is converted to UTF-8 as it is read: the same bound holds.
 // Each workbook is made by the test, a few KB to half a MB, and read in a child
 // process under a memory limit whose peak memory is measured.
 #include "MemoryPeak.h"
@@ -19,6 +21,7 @@
 #include "WorkbookFixture.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -174,16 +177,39 @@ QString markedWorkbook(const Place& place, const QString& mark)
   return path;
 }
 
-QString pieceWorkbook(const Place& place, const Piece& piece)
+// The encoding a part is saved in: UTF-8 as written, or UTF-16 with its
+// byte order mark and its declaration naming it.
+enum class PartEncoding { Utf8, Utf16Le, Utf16Be };
+
+QByteArray inEncoding(const QString& text, PartEncoding encoding, bool bom)
 {
+  const auto flags = bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default;
+  return encoding == PartEncoding::Utf16Le ? QStringEncoder(QStringConverter::Utf16LE, flags)(text)
+                                           : QStringEncoder(QStringConverter::Utf16BE, flags)(text);
+}
+
+QString pieceWorkbook(const Place& place, const Piece& piece, PartEncoding encoding = PartEncoding::Utf8)
+{
+  const QString part = QString::fromLatin1(place.part);
   const QString marked = markedWorkbook(
       place, QString::fromLatin1(piece.prefix) + QString::fromLatin1(WorkbookFixture::kPieces) + QString::fromLatin1(piece.suffix));
-  return WorkbookFixture::withRepeatedParts(marked, {{QString::fromLatin1(place.part), piece.piece, piece.count}});
+  if (encoding == PartEncoding::Utf8)
+    return WorkbookFixture::withRepeatedParts(marked, {{part, piece.piece, piece.count}});
+  // The part in UTF-16 but its mark, which stays for the pieces (in UTF-16 too).
+  WorkbookFixture::rewritePart(marked, part, [&](const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes);
+    text.replace(S("encoding=\"UTF-8\""), S("encoding=\"UTF-16\""));
+    return inEncoding(text, encoding, true).replace(inEncoding(QString::fromLatin1(WorkbookFixture::kPieces), encoding, false),
+                                                   WorkbookFixture::kPieces);
+  });
+  return WorkbookFixture::withRepeatedParts(
+      marked, {{part, inEncoding(QString::fromLatin1(piece.piece), encoding, false), piece.count}});
 }
 
 struct NodeCase {
   Place place;
   Piece piece;
+  PartEncoding encoding = PartEncoding::Utf8;
 };
 
 class QorWorkbookBound : public ::testing::TestWithParam<NodeCase> {};
@@ -191,7 +217,7 @@ class QorWorkbookBound : public ::testing::TestWithParam<NodeCase> {};
 TEST_P(QorWorkbookBound, EveryNodeKindInEveryPartIsCountedBeforeItIsHeld)
 {
   const NodeCase& c = GetParam();
-  const QString path = pieceWorkbook(c.place, c.piece);
+  const QString path = pieceWorkbook(c.place, c.piece, c.encoding);
   ASSERT_LE(QFileInfo(path).size(), 512 << 10) << "a workbook of half a megabyte at most";
   const BoundedRead read = readInChild(path, c.place.xlsx);
   ASSERT_TRUE(read.finished) << "the read ended by the memory or time limit";
@@ -233,6 +259,22 @@ std::vector<NodeCase> nodeCases()
 INSTANTIATE_TEST_SUITE_P(Parts, QorWorkbookBound, ::testing::ValuesIn(nodeCases()),
                          [](const ::testing::TestParamInfo<NodeCase>& info) {
                            return std::string(info.param.place.name) + info.param.piece.kind;
+                         });
+
+std::vector<NodeCase> utf16NodeCases()
+{
+  std::vector<NodeCase> cases;
+  for (const PartEncoding encoding : {PartEncoding::Utf16Le, PartEncoding::Utf16Be})
+    for (const Place& place : kPlaces)
+      for (const Piece& piece : kNodeKinds)
+        cases.push_back({place, piece, encoding});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf16Parts, QorWorkbookBound, ::testing::ValuesIn(utf16NodeCases()),
+                         [](const ::testing::TestParamInfo<NodeCase>& info) {
+                           return std::string(info.param.place.name) + info.param.piece.kind +
+                                  (info.param.encoding == PartEncoding::Utf16Le ? "Utf16Le" : "Utf16Be");
                          });
 
 // The places whose text the reader gathers into one cell, each holding more
