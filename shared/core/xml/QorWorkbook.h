@@ -49,8 +49,9 @@
 // "<file>" не може да бъде отворен в 512 MB памет"), as is one that runs out
 // of memory all the same. A part that nests elements more than 256 deep,
 // holds an element with more than 256 attributes or more than 128 namespace
-// declarations in scope, declares a document type or is not in UTF-8 (or a
-// one-byte encoding) is refused as unreadable ("part <name> ...").
+// declarations in scope, declares a document type or is in none of UTF-8,
+// UTF-16 (read as UTF-8 as it unpacks) or a one-byte encoding is refused as
+// unreadable ("part <name> ...").
 
 #include "GlobalUCompression.h"
 #include "corvex_global.h"

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "WorkbookFixture.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -133,8 +134,9 @@ TEST_P(QorWorkbookEncoding, APartInUtf16ReadsAsItsUtf8Twin)
           << got.left(300).toStdString();
       // The styles are read when they can be; a refused styles part leaves
       // the dates numbers.
-      if (QString::fromLatin1(c.part) == S("xl/styles.xml"))
+      if (QString::fromLatin1(c.part) == S("xl/styles.xml")) {
         EXPECT_NE(got, expected);
+      }
       continue;
     }
     EXPECT_EQ(got, expected) << "got:\n" << got.left(300).toStdString();
