@@ -28,7 +28,10 @@ const QString kShort = S("Сметка 𝄞 №1");
 const QString kLong = S("😀").repeated(1500) + S("ж😀").repeated(1500) + S("жж😀").repeated(1000) + S("край");
 const QString kInline = S("ш😀").repeated(3000) + S("ъ");
 
-enum class Encoding { Utf16LeBom, Utf16BeBom, Utf16LeDeclared, Utf16BeDeclared, Utf16LeBomUndeclared, Utf32LeBom, Utf8Nul };
+enum class Encoding {
+  Utf16LeBom, Utf16BeBom, Utf16LeDeclared, Utf16BeDeclared, Utf16LeBomUndeclared, Utf16LeBomOddByte, Utf16BeBomOddByte,
+  Utf32LeBom, Utf8Nul
+};
 
 // The part's UTF-8 bytes saved in the encoding, its declaration naming it (or
 // dropped, for a part that goes by its byte order mark alone).
@@ -39,8 +42,7 @@ QByteArray recoded(const QByteArray& utf8, Encoding encoding)
     text.remove(QRegularExpression(S("^<\\?xml[^>]*\\?>")));
   else
     text.replace(S("encoding=\"UTF-8\""), encoding == Encoding::Utf32LeBom ? S("encoding=\"UTF-32\"") : S("encoding=\"UTF-16\""));
-  const bool bom = encoding == Encoding::Utf16LeBom || encoding == Encoding::Utf16BeBom ||
-                   encoding == Encoding::Utf16LeBomUndeclared || encoding == Encoding::Utf32LeBom;
+  const bool bom = encoding != Encoding::Utf16LeDeclared && encoding != Encoding::Utf16BeDeclared;
   const auto flags = bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default;
   switch (encoding) {
   case Encoding::Utf16LeBom:
@@ -50,6 +52,12 @@ QByteArray recoded(const QByteArray& utf8, Encoding encoding)
   case Encoding::Utf16BeBom:
   case Encoding::Utf16BeDeclared:
     return QStringEncoder(QStringConverter::Utf16BE, flags)(text);
+  // A byte after the document that is no whole code unit, which the reader
+  // left aside.
+  case Encoding::Utf16LeBomOddByte:
+    return QStringEncoder(QStringConverter::Utf16LE, flags)(text) + 'z';
+  case Encoding::Utf16BeBomOddByte:
+    return QStringEncoder(QStringConverter::Utf16BE, flags)(text) + 'z';
   case Encoding::Utf32LeBom:
     return QStringEncoder(QStringConverter::Utf32LE, flags)(text);
   case Encoding::Utf8Nul:
@@ -167,6 +175,8 @@ std::vector<EncodingCase> encodingCases()
   add("SheetUtf16BeDeclared", true, "xl/worksheets/sheet1.xml", Encoding::Utf16BeDeclared);
   add("OdsContentUtf16BeDeclared", false, "content.xml", Encoding::Utf16BeDeclared);
   add("SharedStringsUtf16LeBomUndeclared", true, "xl/sharedStrings.xml", Encoding::Utf16LeBomUndeclared);
+  add("SheetUtf16LeBomOddByte", true, "xl/worksheets/sheet1.xml", Encoding::Utf16LeBomOddByte);
+  add("OdsContentUtf16BeBomOddByte", false, "content.xml", Encoding::Utf16BeBomOddByte);
   // Refused as before.
   add("SheetUtf32LeBom", true, "xl/worksheets/sheet1.xml", Encoding::Utf32LeBom, "is not in UTF-8");
   add("SharedStringsUtf8WithNul", true, "xl/sharedStrings.xml", Encoding::Utf8Nul, "is not in UTF-8");
