@@ -20,8 +20,6 @@
 
 namespace Internal::XslTransformImpl {
 
-constexpr int kHttpTimeoutMs = 30000;
-
 bool IsUtf8(const QByteArray& bytes)
 {
   QStringDecoder decoder(QStringDecoder::Utf8);
@@ -99,7 +97,7 @@ bool HttpGet(const TTransXMLwithXSLCall& call, const QString& address, QByteArra
   // An answer beyond the limit is refused as soon as it is announced or has
   // arrived beyond it, before it is held whole.
   options.bodyLimit = XslWebServiceAnswerLimit;
-  options.deadline = QDeadlineTimer(kHttpTimeoutMs);
+  options.deadline = QDeadlineTimer(HttpAnswerTimeoutMs);
   // The user, password and headers are the service's own: a redirect is
   // followed only within its origin (scheme, host and port), never to another.
   options.redirects = THttpOptions::Redirects::SameOrigin;
@@ -114,7 +112,7 @@ bool HttpGet(const TTransXMLwithXSLCall& call, const QString& address, QByteArra
   if (answer.status != 200) {
     if (call.showError) {
       const QString cause = answer.end == THttpResult::End::TimedOut
-                                ? QStringLiteral("услугата не отговори в рамките на %1 с.").arg(kHttpTimeoutMs / 1000)
+                                ? QStringLiteral("услугата не отговори в рамките на %1 с.").arg(HttpAnswerTimeoutMs / 1000)
                             : answer.end == THttpResult::End::Answered ? answer.reason
                                                                         : HttpFailureText(answer.error);
       ShowErrorMsg(QStringLiteral("Възникнала е грешка при извикване на Уеб услуга! (%1 - %2)")

@@ -101,6 +101,53 @@ inline QString withRepeatedParts(const QString& path, const std::vector<Repeated
   return path;
 }
 
+// The zip at path (made by writeZip) with the part's bytes given by rewrite
+// from its bytes as they stand; the other parts as they stand.
+inline void rewritePart(const QString& path, const QString& part,
+                        const std::function<QByteArray(const QByteArray&)>& rewrite)
+{
+  const QString out = path + QStringLiteral(".rewritten");
+  unzFile in = unzOpen64(QFile::encodeName(path).constData());
+  zipFile z = zipOpen64(QFile::encodeName(out).constData(), APPEND_STATUS_CREATE);
+  ASSERT_TRUE(in && z);
+  bool found = false;
+  for (int rc = unzGoToFirstFile(in); rc == UNZ_OK; rc = unzGoToNextFile(in)) {
+    char name[512];
+    unz_file_info64 info{};
+    unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    QByteArray data(qsizetype(info.uncompressed_size), '\0');
+    unzOpenCurrentFile(in);
+    unzReadCurrentFile(in, data.data(), unsigned(data.size()));
+    unzCloseCurrentFile(in);
+    if (QString::fromUtf8(name) == part) {
+      data = rewrite(data);
+      found = true;
+    }
+    zip_fileinfo zinfo{};
+    EXPECT_EQ(zipOpenNewFileInZip64(z, name, &zinfo, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+              ZIP_OK);
+    zipWriteInFileInZip(z, data.constData(), unsigned(data.size()));
+    zipCloseFileInZip(z);
+  }
+  unzClose(in);
+  zipClose(z, nullptr);
+  EXPECT_TRUE(found) << part.toStdString();
+  QFile::remove(path);
+  QFile::rename(out, path);
+}
+
+// The zip at path (made by writeZip) with text put into the part after the
+// first place the anchor stands; the other parts as they stand.
+inline void insertAfter(const QString& path, const QString& part, const QString& anchor, const QString& text)
+{
+  rewritePart(path, part, [&](QByteArray data) {
+    const qsizetype at = data.indexOf(anchor.toUtf8());
+    EXPECT_GE(at, 0) << part.toStdString();
+    data.insert(at + anchor.toUtf8().size(), text.toUtf8());
+    return data;
+  });
+}
+
 // An .xlsx with the sheets (name, sheetData inner XML) and shared strings;
 // styles, when given, is the inner XML of the styles part (numFmts, cellXfs),
 // and date1904 marks a workbook of the 1904 date system.

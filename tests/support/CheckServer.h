@@ -2,7 +2,9 @@
 // A small HTTP(S) server on 127.0.0.1 for the tests of HTTP calls: it
 // records each request (method, path, headers, body) and answers it as the
 // test says: a status with a body, a dropped connection, no answer, an answer
-// that comes one byte every tenth of a second, bytes given as they are, or a
+// that comes one byte every tenth of a second (without end, or a given
+// body whole), bytes given as they are (the
+// connection then closed, or held open without a further byte), or a
 // large answer (Answer with a big body). The body comes with its length, in chunks, or without its
 // length until the connection closes. FloodServer answers from a thread of its
 // own with a body made as it is sent, however large.
@@ -25,7 +27,7 @@
 
 class CheckServer {
 public:
-  enum class Behaviour { Answer, Raw, Drop, Stall, Trickle };
+  enum class Behaviour { Answer, Raw, Drop, Stall, Trickle, Hold, TrickleBody };
   // How the end of an answer's body is told.
   enum class Framing { Length, Chunked, Close };
   struct Request {
@@ -71,6 +73,20 @@ public:
   {
     behaviour_ = Behaviour::Raw;
     body_ = bytes;
+  }
+  // Answers with these bytes as they are, then keeps the connection open
+  // without a further byte.
+  void answerRawAndHold(const QByteArray& bytes)
+  {
+    behaviour_ = Behaviour::Hold;
+    body_ = bytes;
+  }
+  // Answers 200 with the body, its length announced, one byte every tenth
+  // of a second.
+  void answerTrickling(const QByteArray& body)
+  {
+    behaviour_ = Behaviour::TrickleBody;
+    body_ = body;
   }
   void setBehaviour(Behaviour b) { behaviour_ = b; }
   void setFraming(Framing framing) { framing_ = framing; }
@@ -134,9 +150,24 @@ private:
       timer->start(100);
       return;
     }
+    case Behaviour::TrickleBody: {
+      s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body_.size()) + "\r\n\r\n");
+      auto* timer = new QTimer(s);
+      QObject::connect(timer, &QTimer::timeout, s, [s, timer, body = body_, sent = qsizetype(0)]() mutable {
+        if (sent < body.size())
+          s->write(body.mid(sent++, 1));
+        else
+          timer->stop();
+      });
+      timer->start(100);
+      return;
+    }
     case Behaviour::Raw:
       s->write(body_);
       s->disconnectFromHost();
+      return;
+    case Behaviour::Hold:
+      s->write(body_);
       return;
     case Behaviour::Answer:
       break;

@@ -376,6 +376,11 @@ bool ExecCmdLineAndWait(const QString& commandLine, bool)
 
 bool DownloadURLToFile(const QString& url, const QString& fileName, TDownloadProgress callback)
 {
+  return DownloadURLToFile(url, fileName, std::move(callback), HttpAnswerTimeoutMs);
+}
+
+bool DownloadURLToFile(const QString& url, const QString& fileName, TDownloadProgress callback, int silenceMs)
+{
   try {
     const QUrl u(url);
     if (!u.isValid() || u.scheme() != QLatin1String("https") || fileName.isEmpty()) {
@@ -391,6 +396,9 @@ bool DownloadURLToFile(const QString& url, const QString& fileName, TDownloadPro
              options.redirectAllowed = [](const QUrl& next) { return next.scheme() == QLatin1String("https"); };
              options.sink = [&file](const char* data, qint64 size) { return file.write(data, size) == size; };
              options.progress = callback;
+             // However long the download takes while it keeps coming; a
+             // server that stops sending ends it.
+             options.silenceLimitMs = silenceMs;
              const THttpResult answer = HttpExchange(request, options);
              if (answer.end == THttpResult::End::Answered && answer.status >= 200 && answer.status < 300)
                return true;
@@ -406,6 +414,11 @@ bool DownloadURLToFile(const QString& url, const QString& fileName, TDownloadPro
 
 QString PHPCall(const QString& url)
 {
+  return PHPCall(url, HttpAnswerTimeoutMs);
+}
+
+QString PHPCall(const QString& url, int timeoutMs)
+{
   const QUrl u(url);
   if (!u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http"))) {
     throw EQorException(QStringLiteral("Невалиден адрес: ") + url);
@@ -414,8 +427,12 @@ QString PHPCall(const QString& url)
       u, "GET", {{"Accept", "text/html, */*"}, {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}}, {}, {}};
   THttpOptions options;
   options.bodyLimit = PHPCallAnswerLimit;
+  options.deadline = QDeadlineTimer(timeoutMs);
   const THttpResult answer = HttpExchange(request, options);
   const QString prefix = QStringLiteral("Грешка при връзка с %1: ").arg(u.host());
+  if (answer.end == THttpResult::End::TimedOut) {
+    throw EQorException(prefix + QStringLiteral("сървърът не отговори в рамките на %1 с.").arg((timeoutMs + 999) / 1000));
+  }
   if (answer.end == THttpResult::End::TooLarge) {
     throw EQorException(prefix + QStringLiteral("отговорът на сървъра е по-голям от %1 MB и не е приет.")
                                      .arg(PHPCallAnswerLimit / (1024 * 1024)));

@@ -114,16 +114,22 @@ CORVEX_EXPORT bool ExecCmdLineAndWait(const QString& commandLine, bool showWindo
 
 // Downloads an https address into fileName (replacing it: the name holds the
 // old file or the whole download); false on any failure, an answer other than
-// 2xx too. The download is written as it arrives, whatever its size; the
-// callback gets the bytes taken and the announced size (-1 when unknown).
+// 2xx too. The download is written as it arrives, whatever its size, as long
+// as the server keeps sending: silent for HttpAnswerTimeoutMs (or silenceMs)
+// it fails; the callback gets the bytes taken and the announced size (-1
+// when unknown).
 using TDownloadProgress = std::function<void(qint64 received, qint64 total)>;
 CORVEX_EXPORT bool DownloadURLToFile(const QString& url, const QString& fileName,
                                      TDownloadProgress callback = nullptr);
+CORVEX_EXPORT bool DownloadURLToFile(const QString& url, const QString& fileName, TDownloadProgress callback,
+                                     int silenceMs);
 // The response text (8-bit) of an HTTP GET of an http or https address;
-// raises EQorException on failure: no connection, an answer other than 2xx
-// (a redirect not followed too) or one larger than PHPCallAnswerLimit.
+// raises EQorException on failure: no connection, no whole answer within
+// HttpAnswerTimeoutMs (or timeoutMs), an answer other than 2xx (a redirect
+// not followed too) or one larger than PHPCallAnswerLimit.
 inline constexpr qint64 PHPCallAnswerLimit = 8LL * 1024 * 1024;
 CORVEX_EXPORT QString PHPCall(const QString& url);
+CORVEX_EXPORT QString PHPCall(const QString& url, int timeoutMs);
 
 CORVEX_EXPORT bool FileInUse(const QString& fileName);
 // Deletes a folder with its content; false when refused or when it fails.

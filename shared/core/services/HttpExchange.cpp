@@ -59,9 +59,11 @@ QByteArray requestBytes(const THttpRequest& r, const QNetworkProxy& forwarder)
     host = '[' + host + ']';
   if (r.url.port() != -1)
     host += ':' + QByteArray::number(r.url.port());
+  // The path with its query; an address with none asks for the root (a
+  // query without a path included).
   QByteArray target = r.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-  if (target.isEmpty())
-    target = "/";
+  if (!target.startsWith('/'))
+    target.prepend('/');
   if (forwarder.type() != QNetworkProxy::NoProxy)
     target =
         r.url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment | QUrl::RemovePath | QUrl::RemoveQuery) + target;
@@ -131,6 +133,11 @@ Exchange exchange(const THttpRequest& request, const QSslConfiguration& tls, THt
       loop.quit();
     }
   };
+  // The deadline holds for the whole exchange: bytes that keep coming do not
+  // extend it. A silence limit is started again by every byte that comes.
+  QTimer timeout;
+  timeout.setSingleShot(true);
+  QObject::connect(&timeout, &QTimer::timeout, &loop, [&] { finish(End::TimedOut); });
   QByteArray block(kReadBlock, Qt::Uninitialized);
   qint64 reported = -1;
   // A body whose size was not announced has its size once it is whole.
@@ -145,6 +152,8 @@ Exchange exchange(const THttpRequest& request, const QSslConfiguration& tls, THt
       const qint64 n = socket->read(block.data(), block.size());
       if (n <= 0)
         break;
+      if (options.silenceLimitMs > 0)
+        timeout.start(options.silenceLimitMs);
       reader.take(block.constData(), n);
       if (reader.headRead() && redirected()) {
         finish(End::Redirected);
@@ -205,16 +214,14 @@ Exchange exchange(const THttpRequest& request, const QSslConfiguration& tls, THt
     else
       socket->connectToHost(request.url.host(), quint16(request.url.port(80)));
   }
-  // The deadline holds for the whole exchange: bytes that keep coming do not extend it.
-  QTimer timeout;
-  timeout.setSingleShot(true);
-  QObject::connect(&timeout, &QTimer::timeout, &loop, [&] { finish(End::TimedOut); });
   QTimer stopPoll;
   QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
     if (options.stop && options.stop())
       finish(End::Stopped);
   });
-  if (!options.deadline.isForever())
+  if (options.silenceLimitMs > 0)
+    timeout.start(options.silenceLimitMs);
+  else if (!options.deadline.isForever())
     timeout.start(std::chrono::milliseconds(qMax<qint64>(0, options.deadline.remainingTime())));
   if (options.stop)
     stopPoll.start(100);
@@ -225,10 +232,17 @@ Exchange exchange(const THttpRequest& request, const QSslConfiguration& tls, THt
   return result;
 }
 
+// The port an address goes to: its own, else its scheme's (http or https).
+int effectivePort(const QUrl& url)
+{
+  return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+// The same scheme, host and port, the scheme's own port spelled out or not.
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
   return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
 }
 
 } // namespace Internal::HttpExchangeImpl
@@ -286,6 +300,12 @@ THttpResult HttpExchange(THttpRequest request, const THttpOptions& options)
     const Exchange result = exchange(request, tls, reader, options, redirected);
     switch (result.end) {
     case End::Redirected:
+      // The caller's credentials are for the origin they were given for.
+      if (!sameOrigin(request.url, *next))
+        request.headers.removeIf([](const std::pair<QByteArray, QByteArray>& header) {
+          const QByteArray name = header.first.trimmed().toLower();
+          return name == "authorization" || name == "cookie";
+        });
       request.url = *next;
       if (reader.status() != 307 && reader.status() != 308) {
         request.method = "GET";

@@ -15,9 +15,11 @@
 // Redirects are followed at most fifty times, never to a less safe address
 // (https to plain http), or only within the origin (scheme, host and port),
 // and only to an address the caller accepts; 307 and 308 repeat the call,
-// the others fetch the new address. One not followed is the answer. The
-// exchange ends at its deadline however the server trickles its bytes, or
-// when the caller's stop says so; meanwhile a local event loop runs.
+// the others fetch the new address. The caller's Authorization and Cookie
+// go with a redirect only within the origin. One not followed is the answer.
+// The exchange ends at its deadline however the server trickles its bytes
+// (or, with a silence limit, when the server is silent that long), or when
+// the caller's stop says so; meanwhile a local event loop runs.
 
 #include "HttpAnswerReader.h"
 #include "corvex_global.h"
@@ -35,6 +37,10 @@
 #include <functional>
 #include <utility>
 
+// How long the program's calls wait for a server: a whole answer (a page, a
+// web service's) within it, a download silent no longer.
+inline constexpr int HttpAnswerTimeoutMs = 30000;
+
 struct THttpRequest {
   QUrl url;
   QByteArray method = "GET";
@@ -50,6 +56,9 @@ struct THttpOptions {
   // The largest body taken, held or passed to the sink.
   qint64 bodyLimit = 0;
   QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+  // When above 0, in place of the deadline: the exchange ends when the server
+  // sends nothing for that long (a download that keeps coming goes on).
+  int silenceLimitMs = 0;
   enum class Redirects { NoLessSafe, SameOrigin };
   Redirects redirects = Redirects::NoLessSafe;
   // A redirect's address the caller accepts (every one when empty).

@@ -10,15 +10,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace Internal::QorWorkbookImpl {
 
@@ -40,74 +45,16 @@ Zip openZip(const QString& fileName)
   return Zip(unzOpen64(QFile::encodeName(fileName).constData()));
 }
 
-// The unpacked bytes of one part; false when it is missing, damaged or
-// larger than limit.
-bool readPart(void* zip, const QString& path, QByteArray& out, QString* error,
-              qint64 limit = QorWorkbook::MaxPartSize)
-{
-  out.clear();
-  const auto fail = [&](const QString& why) {
-    if (error) {
-      *error = why.arg(path);
-    }
-    return false;
-  };
-  const QString tooLarge = QStringLiteral("part %1 cannot be read or is too large");
-  if (unzLocateFile(zip, path.toUtf8().constData(), 1) != UNZ_OK) {
-    return fail(QStringLiteral("missing part %1"));
-  }
-  unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      qint64(info.uncompressed_size) > limit) {
-    return fail(tooLarge);
-  }
-  if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    return fail(QStringLiteral("part %1 cannot be opened"));
-  }
-  // Taken at once, at the size the directory gives: a part that unpacks to
-  // more is damaged, so what a read holds is what it asked for.
-  const qint64 declared = qint64(info.uncompressed_size);
-  out.reserve(qsizetype(declared));
-  char buffer[65536];
-  bool ok = true;
-  bool tooLargeUnpacked = false;
-  for (;;) {
-    const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) {
-      break;
-    }
-    // The size in the directory may lie: the limit holds for what is unpacked.
-    if (out.size() + n > limit) {
-      tooLargeUnpacked = true;
-      ok = false;
-      break;
-    }
-    if (out.size() + n > declared) {
-      ok = false;
-      break;
-    }
-    out.append(buffer, n);
-  }
-  // A damaged entry fails its check when closed.
-  if (unzCloseCurrentFile(zip) != UNZ_OK) {
-    ok = false;
-  }
-  return ok || fail(tooLargeUnpacked ? tooLarge : QStringLiteral("part %1 is damaged"));
-}
-
-// What one read of a data sheet holds in memory, counted before it is
-// taken: the unpacked parts, the shared strings, the stored cells and their
-// own texts (a text shared with a shared string or with the other copies of
-// a repeated cell is counted once). Past QorWorkbook::MaxReadMemory the read
-// is refused.
+// What one read of a workbook holds in memory, counted before it is taken:
+// what the XML reader holds for the token it reads (XmlTokenGuard), the
+// texts gathered into a cell or a shared string, the shared strings, the
+// stored cells and their own texts (a text shared with a shared string or
+// with the other copies of a repeated cell is counted once), and what the
+// open workbook keeps. Past the workbook's read memory the read is refused.
 class ReadBudget {
 public:
-  // An unpacked part: its bytes (the XML reader decodes a chunk at a time).
-  static qint64 partBytes(qint64 bytes) { return bytes; }
+  // refusal: what a read refused by the budget says.
+  ReadBudget(qint64 limit, const QString& refusal) : limit_(limit), refusal_(refusal) {}
   // The place of one stored cell: its entry in the sheet's deque of cells
   // (32 bytes), with its share of the deque's index of blocks.
   static constexpr qint64 CellBytes = 40;
@@ -116,72 +63,376 @@ public:
   // (with room for the list to grow, as for a cell).
   static qint64 textBytes(qint64 characters) { return 2 * characters + 32; }
   static constexpr qint64 ListEntryBytes = 3 * 24;
+  // An entry of a hash (a sheet's part by its name), beside its texts.
+  static constexpr qint64 HashEntryBytes = 64;
 
   bool take(qint64 bytes)
   {
-    if (bytes > QorWorkbook::MaxReadMemory - used_)
+    if (bytes > limit_ - used_)
       return false;
     used_ += bytes;
     return true;
   }
   void give(qint64 bytes) { used_ -= bytes; }
-  qint64 left() const { return QorWorkbook::MaxReadMemory - used_; }
-  static QString refusal(const QString& sheetName)
+  qint64 used() const { return used_; }
+  const QString& refusalText() const { return refusal_; }
+  static QString sheetRefusal(const QString& sheetName, qint64 limit)
   {
-    return QStringLiteral("листът \"%1\" не може да бъде прочетен в %2 MB памет")
-        .arg(sheetName)
-        .arg(QorWorkbook::MaxReadMemory / (1024 * 1024));
+    return QStringLiteral("листът \"%1\" не може да бъде прочетен в %2 MB памет").arg(sheetName).arg(limit / (1024 * 1024));
+  }
+  static QString fileRefusal(const QString& fileName, qint64 limit)
+  {
+    return QStringLiteral("файлът \"%1\" не може да бъде отворен в %2 MB памет")
+        .arg(QFileInfo(fileName).fileName())
+        .arg(limit / (1024 * 1024));
   }
 
 private:
+  qint64 limit_;
   qint64 used_ = 0;
+  QString refusal_;
 };
 
-// A part read within the budget: refused as the budget's when its size in
-// the directory is within the part limit but not within what is left.
-bool readPartWithin(void* zip, const QString& path, QByteArray& out, QString* error, ReadBudget& budget,
-                    const QString& sheetName)
-{
-  out.clear();
-  unz_file_info64 info{};
-  if (unzLocateFile(zip, path.toUtf8().constData(), 1) == UNZ_OK &&
-      unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
-      qint64(info.uncompressed_size) <= QorWorkbook::MaxPartSize &&
-      ReadBudget::partBytes(qint64(info.uncompressed_size)) > budget.left()) {
-    if (error)
-      *error = ReadBudget::refusal(sheetName);
-    return false;
-  }
-  if (!readPart(zip, path, out, error, std::min(QorWorkbook::MaxPartSize, budget.left())))
-    return false;
-  budget.take(ReadBudget::partBytes(out.capacity()));
-  return true;
-}
+// A guard in front of the XML reader: the bytes of a part pass through it on
+// their way to QXmlStreamReader, a chunk at a time, and it refuses them
+// before the reader sees them when what the reader would hold for them passes
+// the read's budget. The reader holds the token it is reading whole (a text,
+// a run of blanks, a comment, a processing instruction, a CDATA section, a
+// tag with its name and attributes) in UTF-16, in a buffer that keeps its
+// largest size for the rest of the part, and the names of the elements open
+// around it; the readers here copy a token once more. So the guard counts
+// what the reader will hold for each token as its bytes arrive (every UTF-8
+// byte is at most one UTF-16 unit), before they are handed on, and takes the
+// largest such amount from the budget. Only structure that costs memory or
+// time out of proportion to its bytes has fixed bounds, far above what the
+// two formats' writers write: elements nested deeper than MaxDepth, a tag
+// with more than MaxAttributes attributes (the reader compares each with
+// every other) and more than MaxNamespaces namespace declarations in scope
+// (it looks each prefix up among them). A document type is refused: its
+// entities would make text of more characters than the bytes that name
+// them, and neither format has one. So is an encoding in which a byte below
+// 0x80 need not be that ASCII character (UTF-32, the multi-byte national
+// ones): the guard finds the tokens by those bytes. A part in UTF-16 reaches
+// it converted to UTF-8 (ZipPartDevice).
+//
+// This was chosen over a fixed bound on a token's length (the 32767
+// characters an .xlsx cell holds): an .ods cell has no such bound, and the
+// program's own .ods export writes each line of a text as one paragraph
+// however long, which must read back whole. And over libxml2's text reader
+// without its huge option: its bounds are fixed per node (10 MB of text, a
+// name, a depth), not the read's one budget, so a read would still hold
+// what its budget does not count, and every reader here would be rewritten
+// for it.
+class XmlTokenGuard {
+public:
+  static constexpr int MaxDepth = 256;
+  static constexpr int MaxAttributes = 256;
+  static constexpr int MaxNamespaces = 128;
+  // What the readers hold per byte of a token: the XML reader's buffer (two
+  // bytes a unit, with room to grow to twice that), its copy of attribute
+  // values, and one copy of ours. An open element's name is held once more,
+  // with the reader's entry for the element.
+  static constexpr qint64 TokenFactor = 8;
+  static constexpr qint64 NameFactor = 4;
+  static constexpr qint64 ElementBytes = 256;
 
-// The XML reader of an unpacked part, reading it through a device a chunk
-// at a time: it never holds the whole part decoded (which would take twice
-// the part's bytes again).
-struct PartReader {
-  explicit PartReader(const QByteArray& bytes) : device(const_cast<QByteArray*>(&bytes))
+  XmlTokenGuard(ReadBudget& budget, const QString& part) : budget_(budget), part_(part) {}
+  ~XmlTokenGuard() { budget_.give(charged_); }
+  XmlTokenGuard(const XmlTokenGuard&) = delete;
+  XmlTokenGuard& operator=(const XmlTokenGuard&) = delete;
+
+  // False (refusal says why) when the bytes pass a bound; they must then not
+  // reach the reader.
+  bool scan(const char* data, qint64 size)
   {
-    device.open(QIODevice::ReadOnly);
-    xml.setDevice(&device);
+    if (!refusal_.isEmpty())
+      return false;
+    if (std::memchr(data, 0, size_t(size)))
+      return fail(QStringLiteral("part %1 is not in UTF-8"));
+    for (qint64 i = 0; i < size;) {
+      if (state_ == State::Content || state_ == State::Value) {
+        // The bulk of a part: text up to the next tag, a value up to its quote.
+        const char stop = state_ == State::Content ? '<' : quote_;
+        const auto* at = static_cast<const char*>(std::memchr(data + i, stop, size_t(size - i)));
+        const qint64 end = at ? at - data : size;
+        token_ += end - i;
+        i = end;
+        if (!at)
+          break;
+        ++i;
+        if (state_ == State::Content) {
+          if (!tokenEnds())
+            return false;
+          token_ = 1;
+          state_ = State::Open;
+        } else {
+          ++token_;
+          state_ = State::InTag;
+        }
+        continue;
+      }
+      if (!step(data[i++]))
+        return false;
+    }
+    return charge();
   }
-  QBuffer device;
-  QXmlStreamReader xml;
+  const QString& refusal() const { return refusal_; }
+  // Refuses the part for what the bytes before the guard found (why may
+  // name the part as %1).
+  bool refuse(const QString& why) { return fail(why); }
+
+private:
+  enum class State {
+    Content, Open, Bang, Comment, Pi, Cdata, EndTag, TagName, InTag, AttributeName, AfterName, BeforeValue, Value,
+    SelfClosing
+  };
+  struct Open {
+    qint64 nameBytes;
+    int namespaces;
+  };
+
+  static bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  bool fail(const QString& why)
+  {
+    refusal_ = why.contains(QLatin1String("%1")) ? why.arg(part_) : why;
+    return false;
+  }
+
+  // Takes from the budget what the reader holds now beyond what was taken.
+  bool charge()
+  {
+    const qint64 held = TokenFactor * token_ + openBytes_;
+    if (held <= charged_)
+      return true;
+    if (!budget_.take(held - charged_))
+      return fail(budget_.refusalText());
+    charged_ = held;
+    return true;
+  }
+
+  bool tokenEnds()
+  {
+    if (!charge())
+      return false;
+    token_ = 0;
+    return true;
+  }
+
+  // The start tag ends: an element opens unless it closed itself.
+  bool startTagEnds(bool opens)
+  {
+    if (opens) {
+      if (int(open_.size()) >= MaxDepth)
+        return fail(QStringLiteral("part %1 nests elements more than %2 deep").arg(part_).arg(MaxDepth));
+      open_.push_back({nameBytes_, tagNamespaces_});
+      namespacesInScope_ += tagNamespaces_;
+      openBytes_ += NameFactor * nameBytes_ + ElementBytes;
+    }
+    state_ = State::Content;
+    return tokenEnds();
+  }
+
+  bool attributeStarts(char c)
+  {
+    if (++attributes_ > MaxAttributes)
+      return fail(QStringLiteral("part %1 holds an element with more than %2 attributes").arg(part_).arg(MaxAttributes));
+    attributeName_.clear();
+    attributeName_ += c;
+    state_ = State::AttributeName;
+    return true;
+  }
+
+  bool attributeNameEnds()
+  {
+    if (attributeName_ != "xmlns" && !attributeName_.startsWith("xmlns:"))
+      return true;
+    if (namespacesInScope_ + ++tagNamespaces_ > MaxNamespaces)
+      return fail(QStringLiteral("part %1 declares more than %2 namespaces in scope").arg(part_).arg(MaxNamespaces));
+    return true;
+  }
+
+  bool step(char c)
+  {
+    ++token_;
+    switch (state_) {
+    case State::Open:
+      if (c == '/') {
+        state_ = State::EndTag;
+      } else if (c == '?') {
+        state_ = State::Pi;
+        piHead_ = "<?";
+        lastTwo_ = 0;
+      } else if (c == '!') {
+        state_ = State::Bang;
+        bang_.clear();
+      } else {
+        state_ = State::TagName;
+        nameBytes_ = 1;
+        attributes_ = 0;
+        tagNamespaces_ = 0;
+      }
+      return true;
+    case State::Bang: {
+      bang_ += c;
+      static const QByteArray comment("--");
+      static const QByteArray cdata("[CDATA[");
+      if (bang_ == comment) {
+        state_ = State::Comment;
+        lastTwo_ = 0;
+      } else if (bang_ == cdata) {
+        state_ = State::Cdata;
+        lastTwo_ = 0;
+      } else if (!comment.startsWith(bang_) && !cdata.startsWith(bang_)) {
+        return fail(QStringLiteral("part %1 declares a document type"));
+      }
+      return true;
+    }
+    case State::Comment:
+    case State::Cdata: {
+      const char mark = state_ == State::Comment ? '-' : ']';
+      if (c == '>' && lastTwo_ == 2)
+        return endOfToken();
+      lastTwo_ = c == mark ? std::min(lastTwo_ + 1, 2) : 0;
+      return true;
+    }
+    case State::Pi:
+      if (piHead_.size() < 1024)
+        piHead_ += c;
+      if (c == '>' && lastTwo_ == 1)
+        return piEnds();
+      lastTwo_ = c == '?' ? 1 : 0;
+      return true;
+    case State::EndTag:
+      if (c == '>') {
+        if (!open_.empty()) {
+          openBytes_ -= NameFactor * open_.back().nameBytes + ElementBytes;
+          namespacesInScope_ -= open_.back().namespaces;
+          open_.pop_back();
+        }
+        return endOfToken();
+      }
+      return true;
+    case State::TagName:
+      if (c == '>')
+        return startTagEnds(true);
+      if (c == '/')
+        state_ = State::SelfClosing;
+      else if (blank(c))
+        state_ = State::InTag;
+      else
+        ++nameBytes_;
+      return true;
+    case State::InTag:
+      if (c == '>')
+        return startTagEnds(true);
+      if (c == '/')
+        state_ = State::SelfClosing;
+      else if (!blank(c))
+        return attributeStarts(c);
+      return true;
+    case State::SelfClosing:
+      if (c == '>')
+        return startTagEnds(false);
+      state_ = State::InTag;
+      return true;
+    case State::AttributeName:
+      if (c == '=' || blank(c)) {
+        if (!attributeNameEnds())
+          return false;
+        state_ = c == '=' ? State::BeforeValue : State::AfterName;
+      } else if (attributeName_.size() < 8) {
+        attributeName_ += c;
+      }
+      return true;
+    case State::AfterName:
+      if (c == '=')
+        state_ = State::BeforeValue;
+      else if (!blank(c))
+        state_ = State::InTag;
+      return true;
+    case State::BeforeValue:
+      if (c == '"' || c == '\'') {
+        quote_ = c;
+        state_ = State::Value;
+      } else if (!blank(c)) {
+        state_ = State::InTag;
+      }
+      return true;
+    case State::Content:
+    case State::Value:
+      break;
+    }
+    return true;
+  }
+
+  bool endOfToken()
+  {
+    state_ = State::Content;
+    return tokenEnds();
+  }
+
+  // The XML declaration names the part's encoding: one in which every byte
+  // below 0x80 is that ASCII character is taken.
+  bool piEnds()
+  {
+    static const QRegularExpression declaration(QStringLiteral("^<\\?xml\\s"));
+    static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    static const QRegularExpression oneByte(
+        QStringLiteral("^(utf-?8|us-ascii|ascii|iso-8859-\\d+|iso8859-\\d+|latin-?\\d|windows-125\\d|cp125\\d|koi8-[ru])$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString head = QString::fromLatin1(piHead_);
+    if (declaration.match(head).hasMatch()) {
+      if (piHead_.size() >= 1024)
+        return fail(QStringLiteral("part %1 is not in UTF-8"));
+      const QRegularExpressionMatch named = encoding.match(head);
+      if (named.hasMatch() && !oneByte.match(named.captured(1)).hasMatch())
+        return fail(QStringLiteral("part %1 is not in UTF-8"));
+    }
+    return endOfToken();
+  }
+
+  ReadBudget& budget_;
+  QString part_;
+  QString refusal_;
+  State state_ = State::Content;
+  qint64 token_ = 0;    // the bytes of the token being read
+  qint64 charged_ = 0;  // taken from the budget
+  qint64 openBytes_ = 0; // what the open elements hold
+  std::vector<Open> open_;
+  int namespacesInScope_ = 0;
+  qint64 nameBytes_ = 0;
+  int attributes_ = 0;
+  int tagNamespaces_ = 0;
+  QByteArray attributeName_;
+  QByteArray bang_;
+  QByteArray piHead_;
+  int lastTwo_ = 0;
+  char quote_ = '"';
 };
 
-// One part read as it unpacks, for an XML reader that takes it a chunk at a
-// time: the read never holds the part itself. It is refused as readPart
-// refuses it: missing, larger than the part limit in the directory or as it
-// unpacks, unpacking past its size in the directory, or damaged.
+// One part read as it unpacks, through the guard, for an XML reader that
+// takes it a chunk at a time: the read never holds the part itself. It is
+// refused as readPart refuses it: missing, larger than the part limit in the
+// directory or as it unpacks, unpacking past its size in the directory, or
+// damaged; and as the guard refuses it. A part in UTF-16 (little or big
+// endian, told by its byte order mark or, without one, by its first
+// character "<") is converted to UTF-8 as it unpacks, a chunk at a time, in
+// front of the guard, its XML declaration's encoding made UTF-8 so that the
+// reader does not decode it again; what the conversion holds is taken from
+// the budget while the part is read.
 class ZipPartDevice : public QIODevice {
 public:
-  ZipPartDevice(void* zip, const QString& path) : zip_(zip), path_(path) {}
+  // limit: the most the part may unpack to.
+  ZipPartDevice(void* zip, const QString& path, ReadBudget& budget, qint64 limit = QorWorkbook::MaxPartSize)
+      : zip_(zip), path_(path), limit_(limit), budget_(budget), guard_(budget, path)
+  {
+  }
   ~ZipPartDevice() override
   {
     if (entryOpen_)
       unzCloseCurrentFile(zip_);
+    budget_.give(conversionCharged_);
   }
   bool isSequential() const override { return true; }
 
@@ -192,7 +443,7 @@ public:
     if (unzLocateFile(zip_, path_.toUtf8().constData(), 1) != UNZ_OK)
       return fail(error, QStringLiteral("missing part %1"));
     if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        qint64(info.uncompressed_size) > QorWorkbook::MaxPartSize)
+        qint64(info.uncompressed_size) > limit_)
       return fail(error, tooLarge());
     if (unzOpenCurrentFile(zip_) != UNZ_OK)
       return fail(error, QStringLiteral("part %1 cannot be opened"));
@@ -200,12 +451,25 @@ public:
     declared_ = qint64(info.uncompressed_size);
     return QIODevice::open(QIODevice::ReadOnly);
   }
-  // Closes the part once read; false when it does not unpack whole (error
-  // says why).
+  // Whether the guard refused the part (refusal says why).
+  bool refused() const { return !guard_.refusal().isEmpty(); }
+  const QString& refusal() const { return guard_.refusal(); }
+  // Closes the part once read; false when the guard refused it or it does
+  // not unpack whole (error says why).
   bool closePart(QString* error)
   {
+    if (refused()) {
+      if (error)
+        *error = refusal();
+      QIODevice::close();
+      unzCloseCurrentFile(zip_);
+      entryOpen_ = false;
+      return false;
+    }
     // The rest, which the reader did not need, is unpacked too: the part's
-    // check is made on the whole of it.
+    // check is made on the whole of it. Nothing holds it, so it passes the
+    // guard by.
+    draining_ = true;
     char rest[65536];
     while (readData(rest, sizeof rest) > 0) {
     }
@@ -220,8 +484,50 @@ public:
 protected:
   qint64 readData(char* data, qint64 maxSize) override
   {
-    if (damaged_ || tooLarge_)
+    if (damaged_ || tooLarge_ || refused())
       return -1;
+    if (draining_ || (source_ == Source::Utf8 && pendingAt_ == pending_.size())) {
+      const qint64 n = unpack(data, maxSize);
+      return n <= 0 || draining_ || guard_.scan(data, n) ? n : -1;
+    }
+    // What is handed on comes from what was converted; more is unpacked
+    // until some is (none is the part's end).
+    while (pendingAt_ == pending_.size()) {
+      pending_.clear();
+      pendingAt_ = 0;
+      char raw[ChunkBytes];
+      const qint64 n = unpack(raw, ChunkBytes);
+      if (n < 0)
+        return -1;
+      if (!take(QByteArrayView(raw, n), n == 0))
+        return -1;
+      if (n == 0 && pending_.isEmpty())
+        return 0;
+    }
+    const qint64 n = std::min<qint64>(maxSize, pending_.size() - pendingAt_);
+    std::memcpy(data, pending_.constData() + pendingAt_, size_t(n));
+    pendingAt_ += n;
+    if (pendingAt_ == pending_.size()) {
+      pending_.clear();
+      pendingAt_ = 0;
+    }
+    return guard_.scan(data, n) ? n : -1;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  enum class Source { Unknown, Utf8, Utf16 };
+  // The bytes unpacked at a time when a part is converted. What the
+  // conversion holds beside the guard's count: the chunk, its UTF-16 text,
+  // its UTF-8 (at most one and a half times the chunk), the XML declaration
+  // gathered before it is handed on, and their room to grow.
+  static constexpr qint64 ChunkBytes = 16 * 1024;
+  static constexpr qint64 DeclarationUnits = 1024;
+  static constexpr qint64 ConversionBytes = 8 * ChunkBytes + 8 * DeclarationUnits;
+
+  // Unpacks at most maxSize bytes; -1 when the part passes its limit or is damaged.
+  qint64 unpack(char* data, qint64 maxSize)
+  {
     const int n = unzReadCurrentFile(zip_, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
     if (n <= 0) {
       damaged_ = n < 0;
@@ -229,13 +535,72 @@ protected:
     }
     unpacked_ += n;
     // The size in the directory may lie: the limit holds for what is unpacked.
-    tooLarge_ = unpacked_ > QorWorkbook::MaxPartSize;
+    tooLarge_ = unpacked_ > limit_;
     damaged_ = unpacked_ > declared_;
     return damaged_ || tooLarge_ ? -1 : n;
   }
-  qint64 writeData(const char*, qint64) override { return -1; }
 
-private:
+  // Takes unpacked bytes (ended: the part's end) into what is handed on:
+  // the first four tell the encoding, the rest are converted when it is
+  // UTF-16. False when the part is refused.
+  bool take(QByteArrayView raw, bool ended)
+  {
+    if (source_ == Source::Unknown) {
+      head_ += raw;
+      if (head_.size() < 4 && !ended)
+        return true;
+      const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(head_, u'<');
+      const bool utf16 = found == QStringConverter::Utf16LE || found == QStringConverter::Utf16BE;
+      if (!utf16) {
+        // UTF-8, or for the guard to refuse.
+        source_ = Source::Utf8;
+        pending_ = std::exchange(head_, QByteArray());
+        return true;
+      }
+      if (!budget_.take(ConversionBytes))
+        return guard_.refuse(budget_.refusalText());
+      conversionCharged_ = ConversionBytes;
+      source_ = Source::Utf16;
+      decoder_ = QStringDecoder(*found);
+      return convert(decoder_(std::exchange(head_, QByteArray())), ended);
+    }
+    if (source_ == Source::Utf8) {
+      pending_ += raw;
+      return true;
+    }
+    return convert(decoder_(raw), ended);
+  }
+
+  // Hands on the text as UTF-8; the XML declaration is gathered whole first
+  // and its encoding named UTF-8. An odd byte or half a surrogate pair at
+  // the part's end, after the document, is left as the reader left it.
+  bool convert(const QString& text, bool ended)
+  {
+    if (decoder_.hasError())
+      return guard_.refuse(QStringLiteral("part %1 is not in UTF-16"));
+    if (declarationDone_) {
+      pending_ += encoder_(text);
+      return true;
+    }
+    declaration_ += text;
+    const QString opening = QStringLiteral("<?xml");
+    const qsizetype end = declaration_.indexOf(QLatin1String("?>"));
+    const bool opens = declaration_.startsWith(opening) ||
+                       (declaration_.size() < opening.size() && opening.startsWith(declaration_));
+    if (opens && end < 0 && declaration_.size() < DeclarationUnits && !ended)
+      return true;
+    declarationDone_ = true;
+    if (opens && end >= 0) {
+      static const QRegularExpression encoding(QStringLiteral("(\\sencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+      const QRegularExpressionMatch named = encoding.match(declaration_.left(end));
+      if (named.hasMatch())
+        declaration_.replace(named.capturedStart(), named.capturedLength(),
+                             named.captured(1) + named.captured(2) + QLatin1String("UTF-8") + named.captured(2));
+    }
+    pending_ += encoder_(std::exchange(declaration_, QString()));
+    return true;
+  }
+
   static QString tooLarge() { return QStringLiteral("part %1 cannot be read or is too large"); }
   bool fail(QString* error, const QString& why) const
   {
@@ -246,11 +611,88 @@ private:
 
   void* zip_;
   QString path_;
+  qint64 limit_;
+  ReadBudget& budget_;
+  XmlTokenGuard guard_;
+  Source source_ = Source::Unknown;
+  QByteArray head_;       // the first bytes, until they tell the encoding
+  // Both keep what ends a chunk unfinished (an odd byte, the first half of
+  // a surrogate pair) for the next.
+  QStringDecoder decoder_;
+  QStringEncoder encoder_{QStringConverter::Utf8};
+  QString declaration_;   // a UTF-16 part's XML declaration, until it ends
+  bool declarationDone_ = false;
+  QByteArray pending_;    // what is to be handed on, from pendingAt_
+  qsizetype pendingAt_ = 0;
+  qint64 conversionCharged_ = 0;
   bool entryOpen_ = false;
   bool damaged_ = false;
   bool tooLarge_ = false;
+  bool draining_ = false;
   qint64 declared_ = 0;
   qint64 unpacked_ = 0;
+};
+
+// A text gathered a piece at a time (a cell's paragraphs, a string's runs),
+// the room it grows to counted against the budget before it is taken; with
+// no budget, as a plain text.
+class CountedText {
+public:
+  explicit CountedText(ReadBudget* budget) : budget_(budget) {}
+  ~CountedText() { release(); }
+  CountedText(const CountedText&) = delete;
+  CountedText& operator=(const CountedText&) = delete;
+
+  bool append(QStringView piece) { return room(piece.size()) && (text_ += piece, true); }
+  bool append(QChar c, qsizetype count = 1) { return room(count) && (text_.append(QString(count, c)), true); }
+  qsizetype size() const { return text_.size(); }
+  void clear()
+  {
+    release();
+    text_ = QString();
+  }
+  // The text, held without spare room; what it took goes back to the budget
+  // (the holder counts it as its own).
+  QString take()
+  {
+    QString out = std::move(text_);
+    text_ = QString();
+    release();
+    out.squeeze();
+    return out;
+  }
+
+private:
+  bool room(qsizetype more)
+  {
+    const qint64 needed = qint64(text_.size()) + more;
+    if (needed <= capacity_)
+      return true;
+    const qint64 capacity = std::max<qint64>(needed, std::max<qint64>(64, capacity_ + capacity_ / 2));
+    // The larger room is taken while the old one is still held: both are
+    // counted until the text has moved.
+    const qint64 bytes = ReadBudget::textBytes(capacity);
+    if (budget_ && !budget_->take(bytes))
+      return false;
+    text_.reserve(qsizetype(capacity));
+    if (budget_)
+      budget_->give(charged_);
+    charged_ = budget_ ? bytes : 0;
+    capacity_ = capacity;
+    return true;
+  }
+  void release()
+  {
+    if (budget_)
+      budget_->give(charged_);
+    charged_ = 0;
+    capacity_ = 0;
+  }
+
+  ReadBudget* budget_;
+  QString text_;
+  qint64 capacity_ = 0;
+  qint64 charged_ = 0;
 };
 
 bool readFailed(const QXmlStreamReader& xml, const QString& part, QString* error)
@@ -334,29 +776,73 @@ struct Relationship {
   QString target; // resolved zip path
 };
 
-// The relationships of a .rels part (external targets left out).
-bool readRelationships(const QByteArray& bytes, const QString& sourceFolder, const QString& part,
-                       std::vector<Relationship>& out, QString* error)
+// The relationships of a .rels part (external targets left out), each
+// counted against the budget before it is kept; false when the budget
+// refuses one.
+bool readRelationships(QXmlStreamReader& xml, const QString& sourceFolder, std::vector<Relationship>& out,
+                       ReadBudget& budget)
 {
-  QXmlStreamReader xml(bytes);
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
       const auto a = xml.attributes();
       if (a.value(QLatin1String("TargetMode")) != QLatin1String("External")) {
-        out.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
-                       resolvePart(sourceFolder, a.value(QLatin1String("Target")).toString())});
+        Relationship r{a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                       resolvePart(sourceFolder, a.value(QLatin1String("Target")).toString())};
+        if (!budget.take(ReadBudget::textBytes(r.id.size()) + ReadBudget::textBytes(r.type.size()) +
+                         ReadBudget::textBytes(r.target.size()) + ReadBudget::ListEntryBytes))
+          return false;
+        out.push_back(std::move(r));
       }
     }
   }
-  return !readFailed(xml, part, error);
+  return true;
+}
+
+// How a part read through the guard ended.
+enum class PartRead { Read, Missing, Damaged, Refused, Failed };
+
+// Reads the part as it unpacks, through the guard, with read (given the
+// XML reader; false when the budget refuses what it would keep). Missing
+// when the part is not there or cannot be opened, Damaged when it does not
+// unpack whole, Refused by the guard or the budget, Failed when its XML is
+// not well formed; error says why.
+PartRead readXmlPart(void* zip, const QString& path, ReadBudget& budget, QString* error,
+                     const std::function<bool(QXmlStreamReader&)>& read)
+{
+  ZipPartDevice device(zip, path, budget);
+  if (!device.openPart(error))
+    return PartRead::Missing;
+  bool taken = false;
+  QString xmlError;
+  {
+    QXmlStreamReader xml(&device);
+    taken = read(xml);
+    readFailed(xml, path, &xmlError);
+  }
+  QString closing;
+  const bool whole = device.closePart(&closing);
+  const auto ended = [&](PartRead how, const QString& why) {
+    if (error)
+      *error = why;
+    return how;
+  };
+  if (device.refused())
+    return ended(PartRead::Refused, device.refusal());
+  if (!taken)
+    return ended(PartRead::Refused, budget.refusalText());
+  if (!whole)
+    return ended(PartRead::Damaged, closing);
+  if (!xmlError.isEmpty())
+    return ended(PartRead::Failed, xmlError);
+  return PartRead::Read;
 }
 
 // The text of an element and everything inside it, skipping the phonetic
-// runs of an .xlsx string item; the reader ends on the element's end.
-QString xlsxItemText(QXmlStreamReader& xml)
+// runs of an .xlsx string item, gathered into text; the reader ends on the
+// element's end. False when the budget refuses the text.
+bool xlsxItemText(QXmlStreamReader& xml, CountedText& text)
 {
-  QString text;
   int depth = 1;
   bool inT = false;
   int skipDepth = 0;
@@ -374,69 +860,94 @@ QString xlsxItemText(QXmlStreamReader& xml)
       }
       --depth;
       inT = false;
-    } else if (xml.isCharacters() && inT) {
-      text += xml.text();
+    } else if (xml.isCharacters() && inT && !text.append(xml.text())) {
+      return false;
     }
   }
-  return text;
+  return true;
 }
 
-// The shared strings of an .xlsx (none when it has no such part); false
-// (error set) when the part cannot be read, is larger than partLimit, or
-// holds more than countLimit strings or textLimit characters.
-bool readSharedStrings(void* zip, const QString& part, qint64 partLimit, qint64 countLimit, qint64 textLimit,
-                       QStringList& out, QString* error, ReadBudget* budget = nullptr,
-                       const QString& sheetName = QString())
+// The text of an element and of the elements inside it, gathered into text;
+// the reader ends on the element's end. False when the budget refuses it.
+bool elementText(QXmlStreamReader& xml, CountedText& text)
 {
-  out.clear();
-  if (part.isEmpty() || !hasPart(zip, part))
-    return true;
-  QByteArray bytes;
-  if (budget ? !readPartWithin(zip, part, bytes, error, *budget, sheetName)
-             : !readPart(zip, part, bytes, error, partLimit))
-    return false;
-  // The unpacked part goes when its strings are read.
-  const qint64 partBytes = ReadBudget::partBytes(bytes.capacity());
-  const auto freePart = [&] {
-    if (budget)
-      budget->give(partBytes);
-  };
-  PartReader reader(bytes);
-  QXmlStreamReader& xml = reader.xml;
+  for (int depth = 1; depth > 0 && !xml.atEnd();) {
+    xml.readNext();
+    if (xml.isStartElement())
+      ++depth;
+    else if (xml.isEndElement())
+      --depth;
+    else if (xml.isCharacters() && !text.append(xml.text()))
+      return false;
+  }
+  return true;
+}
+
+// The shared strings of the xlsx in the XML reader, each counted against the
+// budget (when there is one) as it is gathered; false (error set) when they
+// are more than countLimit strings or textLimit characters, when the budget
+// refuses them or the XML is not well formed.
+bool readSharedStringItems(QXmlStreamReader& xml, const QString& part, qint64 countLimit, qint64 textLimit,
+                           QStringList& out, QString* error, ReadBudget* budget)
+{
   qint64 text = 0;
+  const auto refuse = [&](const QString& why) {
+    if (error)
+      *error = why;
+    out.clear();
+    return false;
+  };
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-      if (out.size() >= countLimit) {
-        if (error)
-          *error = QStringLiteral("%1 holds too many shared strings").arg(part);
-        out.clear();
-        return false;
-      }
-      QString item = xlsxItemText(xml);
-      item.squeeze();
-      if (budget && !budget->take(ReadBudget::textBytes(item.size()) + ReadBudget::ListEntryBytes)) {
-        if (error)
-          *error = ReadBudget::refusal(sheetName);
-        out.clear();
-        return false;
-      }
+      if (out.size() >= countLimit)
+        return refuse(QStringLiteral("%1 holds too many shared strings").arg(part));
+      CountedText gathered(budget);
+      if (!xlsxItemText(xml, gathered))
+        return refuse(budget->refusalText());
+      const QString item = gathered.take();
+      if (budget && !budget->take(ReadBudget::textBytes(item.size()) + ReadBudget::ListEntryBytes))
+        return refuse(budget->refusalText());
       out << item;
       text += item.size();
-      if (text > textLimit) {
-        if (error)
-          *error = QStringLiteral("%1 holds too much text").arg(part);
-        out.clear();
-        return false;
-      }
+      if (text > textLimit)
+        return refuse(QStringLiteral("%1 holds too much text").arg(part));
     }
   }
   if (readFailed(xml, part, error)) {
     out.clear();
     return false;
   }
-  freePart();
   return true;
+}
+
+// The shared strings of an .xlsx (none when it has no such part), read as
+// the part unpacks, through the guard, within the budget; false (error set)
+// when the part cannot be read, is larger than partLimit, or holds more than
+// countLimit strings or textLimit characters.
+bool readSharedStrings(void* zip, const QString& part, qint64 partLimit, qint64 countLimit, qint64 textLimit,
+                       QStringList& out, QString* error, ReadBudget& budget)
+{
+  out.clear();
+  if (part.isEmpty() || !hasPart(zip, part))
+    return true;
+  ZipPartDevice device(zip, part, budget, partLimit);
+  if (!device.openPart(error))
+    return false;
+  bool read = false;
+  {
+    QXmlStreamReader xml(&device);
+    read = readSharedStringItems(xml, part, countLimit, textLimit, out, error, &budget);
+  }
+  // The guard's refusal, or damage, says more than the XML reader's error.
+  QString closing;
+  if (!device.closePart(&closing)) {
+    if (error && (read || device.refused() || *error != budget.refusalText()))
+      *error = closing;
+    out.clear();
+    return false;
+  }
+  return read;
 }
 
 // "AB12" -> column 28 (row part ignored); 0 when there is no column part.
@@ -509,23 +1020,32 @@ StyleKind formatCodeKind(const QString& code)
   return StyleKind((date ? skDate : 0) | (time ? skTime : 0));
 }
 
-// The kinds of the cell styles of an .xlsx styles part, in cellXfs order.
-std::vector<std::uint8_t> readStyleKinds(const QByteArray& bytes)
+// The kinds of the cell styles of an .xlsx styles part, in cellXfs order,
+// each counted against the budget (with the custom number formats while
+// they are read); false when the budget refuses one.
+bool readStyleKinds(QXmlStreamReader& xml, std::vector<std::uint8_t>& kinds, ReadBudget& budget)
 {
   QHash<int, StyleKind> custom;
-  std::vector<std::uint8_t> kinds;
-  QXmlStreamReader xml(bytes);
+  qint64 taken = 0;
+  const auto take = [&](qint64 bytes) {
+    taken += bytes;
+    return budget.take(bytes);
+  };
   bool inCellXfs = false;
-  while (!xml.atEnd()) {
+  bool within = true;
+  while (within && !xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement()) {
       const auto a = xml.attributes();
       if (xml.name() == QLatin1String("numFmt")) {
+        within = take(ReadBudget::HashEntryBytes);
         custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
                       formatCodeKind(a.value(QLatin1String("formatCode")).toString()));
       } else if (xml.name() == QLatin1String("cellXfs")) {
         inCellXfs = true;
       } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+        // A kind a style, with room for the list to grow.
+        within = take(2);
         const int id = a.value(QLatin1String("numFmtId")).toInt();
         kinds.push_back(custom.contains(id) ? custom.value(id) : builtInKind(id));
       }
@@ -533,7 +1053,9 @@ std::vector<std::uint8_t> readStyleKinds(const QByteArray& bytes)
       inCellXfs = false;
     }
   }
-  return xml.hasError() ? std::vector<std::uint8_t>() : kinds;
+  // The list is kept at its size, counted by the caller.
+  budget.give(taken);
+  return within;
 }
 
 // The text of a wall-clock date and time under a style kind; empty when it
@@ -629,7 +1151,7 @@ QString sheetRefusal(const QorWorkbookSheet& sheet, qint64 cells, qint64 text)
 }
 
 bool readXlsxSheet(QIODevice& part, const QStringList& sharedStrings, const std::vector<std::uint8_t>& styleKinds,
-                   bool date1904, QorWorkbookSheet& sheet, QString* error, ReadBudget& budget, const QString& sheetName)
+                   bool date1904, QorWorkbookSheet& sheet, QString* error, ReadBudget& budget)
 {
   QXmlStreamReader xml(&part);
   int row = 0;
@@ -659,23 +1181,28 @@ bool readXlsxSheet(QIODevice& part, const QStringList& sharedStrings, const std:
       }
       const bool known = style >= 0 && std::size_t(style) < styleKinds.size();
       const std::uint8_t kind = known ? styleKinds[std::size_t(style)] : std::uint8_t(skNumber);
-      QString value;
-      QString inlineText;
+      // The value and an inline string are counted as they are gathered,
+      // then as the cell's own text.
+      CountedText gatheredValue(&budget);
+      CountedText gatheredInline(&budget);
       int depth = 1;
       while (depth > 0 && !xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
-          if (xml.name() == QLatin1String("v")) {
-            value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-          } else if (xml.name() == QLatin1String("is")) {
-            inlineText = xlsxItemText(xml);
-          } else {
-            ++depth;
+          const bool gathered = xml.name() == QLatin1String("v")    ? elementText(xml, gatheredValue)
+                                : xml.name() == QLatin1String("is") ? xlsxItemText(xml, gatheredInline)
+                                                                    : (++depth, true);
+          if (!gathered) {
+            if (error)
+              *error = budget.refusalText();
+            return false;
           }
         } else if (xml.isEndElement()) {
           --depth;
         }
       }
+      const QString value = gatheredValue.take();
+      const QString inlineText = gatheredInline.take();
       if (row <= QorWorkbookSheet::MaxRows && col <= QorWorkbookSheet::MaxColumns) {
         QString text = xlsxCellText(type, value, inlineText, sharedStrings, kind, date1904);
         const QString refusal = sheetRefusal(sheet, 1, text.size());
@@ -690,7 +1217,7 @@ bool readXlsxSheet(QIODevice& part, const QStringList& sharedStrings, const std:
         if (!text.isEmpty() &&
             !budget.take(ReadBudget::CellBytes + (shared ? 0 : ReadBudget::textBytes(text.size())))) {
           if (error)
-            *error = ReadBudget::refusal(sheetName);
+            *error = budget.refusalText();
           return false;
         }
         if (!shared)
@@ -702,12 +1229,12 @@ bool readXlsxSheet(QIODevice& part, const QStringList& sharedStrings, const std:
   return !readFailed(xml, QStringLiteral("sheet"), error);
 }
 
-// The displayed text of an .ods cell (shown: whether it has one, empty or
-// not); the reader ends on the cell's end.
-QString odsCellText(QXmlStreamReader& xml, bool* shown = nullptr)
+// The displayed text of an .ods cell gathered into text (shown: whether it
+// has one, empty or not): its paragraphs joined by line feeds; the reader
+// ends on the cell's end. False when the budget refuses the text.
+bool odsCellText(QXmlStreamReader& xml, CountedText& text, bool* shown = nullptr)
 {
-  QStringList paragraphs;
-  QString current;
+  bool paragraphs = false;
   int depth = 1;
   int paragraphDepth = 0; // depth of the open text:p / text:h, 0 outside
   int skipDepth = 0;      // inside an annotation (a comment is not shown in the cell)
@@ -723,33 +1250,37 @@ QString odsCellText(QXmlStreamReader& xml, bool* shown = nullptr)
         skipDepth = depth;
       } else if (paragraphDepth == 0 && (name == QLatin1String("p") || name == QLatin1String("h"))) {
         paragraphDepth = depth;
-        current.clear();
+        if (paragraphs && !text.append(QLatin1Char('\n')))
+          return false;
+        paragraphs = true;
       } else if (paragraphDepth) {
+        bool added = true;
         if (name == QLatin1String("s")) {
           bool ok = false;
           const int n = xml.attributes().value(QLatin1String("text:c")).toInt(&ok);
-          current += QString(ok && n > 0 ? std::min(n, 1024) : 1, QLatin1Char(' '));
+          added = text.append(QLatin1Char(' '), ok && n > 0 ? n : 1);
         } else if (name == QLatin1String("tab")) {
-          current += QLatin1Char('\t');
+          added = text.append(QLatin1Char('\t'));
         } else if (name == QLatin1String("line-break")) {
-          current += QLatin1Char('\n');
+          added = text.append(QLatin1Char('\n'));
         }
+        if (!added)
+          return false;
       }
     } else if (xml.isEndElement()) {
       if (skipDepth == depth) {
         skipDepth = 0;
       } else if (paragraphDepth == depth) {
-        paragraphs << current;
         paragraphDepth = 0;
       }
       --depth;
-    } else if (xml.isCharacters() && paragraphDepth && !skipDepth) {
-      current += xml.text();
+    } else if (xml.isCharacters() && paragraphDepth && !skipDepth && !text.append(xml.text())) {
+      return false;
     }
   }
   if (shown)
-    *shown = !paragraphs.isEmpty();
-  return paragraphs.join(QLatin1Char('\n'));
+    *shown = paragraphs;
+  return true;
 }
 
 int repeatCount(const QXmlStreamAttributes& a, QLatin1String name)
@@ -787,7 +1318,7 @@ bool nextOdsRow(QXmlStreamReader& xml, int& depth)
 // The rows of the table element the reader stands on; ends on its end.
 // The refusal (sheetRefusal) when the repeated cells would exceed the
 // sheet's limits, counted before they are expanded; empty when read.
-QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet, ReadBudget& budget, const QString& sheetName)
+QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet, ReadBudget& budget)
 {
   int row = 0;
   int depth = 1;
@@ -816,10 +1347,14 @@ QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet, ReadBudget&
       const QXmlStreamAttributes attributes = xml.attributes();
       const int repeat = repeatCount(attributes, QLatin1String("table:number-columns-repeated"));
       bool shown = false;
-      QString text = odsCellText(xml, &shown);
-      if (!shown)
-        text = odsValueText(attributes);
+      CountedText gathered(&budget);
+      if (!odsCellText(xml, gathered, &shown))
+        return budget.refusalText();
+      QString text = shown ? gathered.take() : odsValueText(attributes);
       if (!text.isEmpty() && col < QorWorkbookSheet::MaxColumns) {
+        // Each run's text is held once, whatever its copies.
+        if (!budget.take(ReadBudget::textBytes(text.size())))
+          return budget.refusalText();
         runs.push_back({col + 1, repeat, text});
       }
       col = int(std::min<qint64>(qint64(col) + repeat, QorWorkbookSheet::MaxColumns));
@@ -837,12 +1372,8 @@ QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet, ReadBudget&
       if (!refusal.isEmpty()) {
         return refusal;
       }
-      // Each run's text is held once, whatever the copies.
-      qint64 bytes = perRow * rows * ReadBudget::CellBytes;
-      for (const Run& run : runs)
-        bytes += ReadBudget::textBytes(run.text.size());
-      if (!budget.take(bytes))
-        return ReadBudget::refusal(sheetName);
+      if (!budget.take(perRow * rows * ReadBudget::CellBytes))
+        return budget.refusalText();
       for (int r = 0; r < rowRepeat && row + r < QorWorkbookSheet::MaxRows; ++r) {
         for (const Run& run : runs) {
           for (int i = 0; i < run.repeat && run.column + i <= QorWorkbookSheet::MaxColumns; ++i) {
@@ -941,6 +1472,24 @@ QorWorkbook::Format QorWorkbook::formatOfFile(const QString& fileName)
 
 QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QString* error)
 {
+  // As a sheet's read: what the file holds is counted against the read
+  // memory; should memory still run short, the file is refused as the
+  // budget refuses it rather than the program ended.
+  try {
+    return openWithin(fileName, format, error);
+  } catch (const std::bad_alloc&) {
+    sheetNames_.clear();
+    sheetParts_.clear();
+    styleKinds_.clear();
+    heldByOpen_ = 0;
+    if (error)
+      *error = Internal::QorWorkbookImpl::ReadBudget::fileRefusal(fileName, readMemory_);
+    return Status::Unreadable;
+  }
+}
+
+QorWorkbook::Status QorWorkbook::openWithin(const QString& fileName, Format format, QString* error)
+{
   using namespace Internal::QorWorkbookImpl;
   fileName_ = fileName;
   format_ = format;
@@ -950,6 +1499,7 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
   styleKinds_.clear();
   stylesPart_.clear();
   date1904_ = false;
+  heldByOpen_ = 0;
   Zip zip = openZip(fileName);
   if (!zip) {
     if (error) {
@@ -957,26 +1507,42 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
     }
     return Status::Unreadable;
   }
-  QByteArray bytes;
+  // Every part is read as it unpacks, through the guard; what the workbook
+  // keeps of them (its sheets' names and parts, its cell styles) is counted
+  // before it is kept, and a read of a sheet starts with it taken.
+  ReadBudget budget(readMemory_, ReadBudget::fileRefusal(fileName, readMemory_));
+  qint64 kept = 0;
+  const auto keep = [&](qint64 bytes) {
+    if (!budget.take(bytes))
+      return false;
+    kept += bytes;
+    return true;
+  };
+  const auto refused = [&] {
+    if (error)
+      *error = budget.refusalText();
+    return false;
+  };
   if (format == Format::Ods) {
-    if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error)) {
-      return Status::Unreadable;
-    }
-    PartReader reader(bytes);
-    QXmlStreamReader& xml = reader.xml;
     bool spreadsheet = false;
-    while (!xml.atEnd()) {
-      xml.readNext();
-      if (xml.isStartElement()) {
-        if (xml.name() == QLatin1String("spreadsheet")) {
-          spreadsheet = true;
-        } else if (xml.name() == QLatin1String("table")) {
-          sheetNames_ << xml.attributes().value(QLatin1String("table:name")).toString();
-          xml.skipCurrentElement();
+    const PartRead read = readXmlPart(zip.get(), QStringLiteral("content.xml"), budget, error, [&](QXmlStreamReader& xml) {
+      while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+          if (xml.name() == QLatin1String("spreadsheet")) {
+            spreadsheet = true;
+          } else if (xml.name() == QLatin1String("table")) {
+            const QString name = xml.attributes().value(QLatin1String("table:name")).toString();
+            if (!keep(ReadBudget::textBytes(name.size()) + ReadBudget::ListEntryBytes))
+              return refused();
+            sheetNames_ << name;
+            xml.skipCurrentElement();
+          }
         }
       }
-    }
-    if (readFailed(xml, QStringLiteral("content.xml"), error)) {
+      return true;
+    });
+    if (read != PartRead::Read) {
       return Status::Unreadable;
     }
     if (!spreadsheet) {
@@ -985,16 +1551,26 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
       }
       return Status::Unreadable;
     }
+    heldByOpen_ = kept;
     return Status::Ok;
   }
 
   // .xlsx: the package's relationships name the workbook part.
   QString workbookPart = QStringLiteral("xl/workbook.xml");
   std::vector<Relationship> rels;
-  if (readPart(zip.get(), QStringLiteral("_rels/.rels"), bytes, nullptr)) {
-    if (!readRelationships(bytes, QString(), QStringLiteral("_rels/.rels"), rels, error)) {
-      return Status::Unreadable;
-    }
+  const auto readRels = [&](const QString& folder) {
+    return [&rels, &budget, folder](QXmlStreamReader& xml) { return readRelationships(xml, folder, rels, budget); };
+  };
+  // Without them (missing or damaged) the workbook part is where it usually is.
+  QString optional;
+  const PartRead packageRels =
+      readXmlPart(zip.get(), QStringLiteral("_rels/.rels"), budget, &optional, readRels(QString()));
+  if (packageRels == PartRead::Refused || packageRels == PartRead::Failed) {
+    if (error)
+      *error = optional;
+    return Status::Unreadable;
+  }
+  if (packageRels == PartRead::Read) {
     for (const Relationship& r : rels) {
       if (r.type.endsWith(QLatin1String("/officeDocument"))) {
         workbookPart = r.target;
@@ -1005,13 +1581,17 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
   const QString relsPart = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") +
                            workbookPart.mid(folder.isEmpty() ? 0 : folder.size() + 1) + QStringLiteral(".rels");
   rels.clear();
-  if (!readPart(zip.get(), relsPart, bytes, error) || !readRelationships(bytes, folder, relsPart, rels, error)) {
+  if (readXmlPart(zip.get(), relsPart, budget, error, readRels(folder)) != PartRead::Read) {
     return Status::Unreadable;
   }
   QString sharedStringsPart = resolvePart(folder, QStringLiteral("sharedStrings.xml"));
   QString stylesPart = resolvePart(folder, QStringLiteral("styles.xml"));
   QHash<QString, QString> targets;
   for (const Relationship& r : rels) {
+    if (!budget.take(ReadBudget::HashEntryBytes)) {
+      refused();
+      return Status::Unreadable;
+    }
     targets.insert(r.id, r.target);
     if (r.type.endsWith(QLatin1String("/sharedStrings"))) {
       sharedStringsPart = r.target;
@@ -1019,11 +1599,7 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
       stylesPart = r.target;
     }
   }
-  if (!readPart(zip.get(), workbookPart, bytes, error)) {
-    return Status::Unreadable;
-  }
-  {
-    QXmlStreamReader xml(bytes);
+  const PartRead workbook = readXmlPart(zip.get(), workbookPart, budget, error, [&](QXmlStreamReader& xml) {
     while (!xml.atEnd()) {
       xml.readNext();
       if (xml.isStartElement() && xml.name() == QLatin1String("workbookPr")) {
@@ -1038,24 +1614,47 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
           }
         }
         const QString name = a.value(QLatin1String("name")).toString();
+        const auto target = targets.constFind(id);
+        if (!keep(ReadBudget::textBytes(name.size()) + ReadBudget::ListEntryBytes +
+                  (target == targets.cend() ? 0
+                                            : ReadBudget::HashEntryBytes + ReadBudget::textBytes(name.size()) +
+                                                  ReadBudget::textBytes(target->size()))))
+          return refused();
         sheetNames_ << name;
-        if (targets.contains(id)) {
-          sheetParts_.insert(name, targets.value(id));
+        if (target != targets.cend()) {
+          sheetParts_.insert(name, *target);
         }
       }
     }
-    if (readFailed(xml, workbookPart, error)) {
+    return true;
+  });
+  if (workbook != PartRead::Read) {
+    return Status::Unreadable;
+  }
+  // The styles are optional: without them (missing, damaged, not well
+  // formed) every number stays a number.
+  std::vector<std::uint8_t> kinds;
+  const PartRead styles = readXmlPart(zip.get(), stylesPart, budget, &optional, [&](QXmlStreamReader& xml) {
+    return readStyleKinds(xml, kinds, budget);
+  });
+  if (styles == PartRead::Refused) {
+    if (error)
+      *error = optional;
+    return Status::Unreadable;
+  }
+  if (styles == PartRead::Read || styles == PartRead::Failed) {
+    styleKinds_ = styles == PartRead::Read ? std::move(kinds) : std::vector<std::uint8_t>();
+    styleKinds_.shrink_to_fit();
+    if (!keep(qint64(styleKinds_.size()))) {
+      refused();
       return Status::Unreadable;
     }
-  }
-  // The styles are optional: without them every number stays a number.
-  if (readPart(zip.get(), stylesPart, bytes, nullptr)) {
-    styleKinds_ = readStyleKinds(bytes);
     stylesPart_ = stylesPart;
   }
   // Shared strings are optional (a workbook of numbers has none); they are
   // read with a sheet, under the limits of what is read.
   sharedStringsPart_ = sharedStringsPart;
+  heldByOpen_ = kept;
   return Status::Ok;
 }
 
@@ -1085,8 +1684,11 @@ QorWorkbook::Status QorWorkbook::readSheet(const QString& sheetName, QorWorkbook
     return status;
   } catch (const std::bad_alloc&) {
     sheet = QorWorkbookSheet();
-    if (error)
-      *error = QStringLiteral("sheet %1 does not fit in memory").arg(sheetName);
+    if (error) {
+      const int index = sheetIndex(sheetName);
+      *error = Internal::QorWorkbookImpl::ReadBudget::sheetRefusal(index < 0 ? sheetName : sheetNames_.at(index),
+                                                                   readMemory_);
+    }
     return Status::Unreadable;
   }
 }
@@ -1106,38 +1708,45 @@ QorWorkbook::Status QorWorkbook::readSheetWithin(const QString& sheetName, QorWo
     }
     return Status::Unreadable;
   }
-  // The shared strings and the cells share one bound; the sheet's part is
-  // read as it unpacks, after the shared strings, and never held.
-  ReadBudget budget;
+  // The shared strings and the cells share one bound, with what the open
+  // workbook keeps; the parts are read as they unpack, the sheet's after
+  // the shared strings, through the guard, and never held.
   const QString name = sheetNames_.at(index);
+  ReadBudget budget(readMemory_, ReadBudget::sheetRefusal(name, readMemory_));
+  if (!budget.take(heldByOpen_)) {
+    if (error)
+      *error = budget.refusalText();
+    return Status::Unreadable;
+  }
   if (format_ == Format::Xlsx) {
     const QString part = sheetParts_.value(name);
     QStringList sharedStrings;
     if (!readSharedStrings(zip.get(), sharedStringsPart_, MaxPartSize, QorWorkbookSheet::MaxCells,
-                           QorWorkbookSheet::MaxText, sharedStrings, error, &budget, name)) {
+                           QorWorkbookSheet::MaxText, sharedStrings, error, budget)) {
       return Status::Unreadable;
     }
-    ZipPartDevice sheetPart(zip.get(), part);
+    ZipPartDevice sheetPart(zip.get(), part, budget);
     if (!sheetPart.openPart(error))
       return Status::Unreadable;
-    const bool read = readXlsxSheet(sheetPart, sharedStrings, styleKinds_, date1904_, sheet, error, budget, name);
-    // A part that did not unpack whole is damaged, whatever its XML said.
+    const bool read = readXlsxSheet(sheetPart, sharedStrings, styleKinds_, date1904_, sheet, error, budget);
+    // A part that did not unpack whole is damaged, whatever its XML said,
+    // and one the guard refused is refused for that.
     QString damage;
     if (!sheetPart.closePart(&damage)) {
-      if (error && (read || *error != ReadBudget::refusal(name)))
+      if (error && (read || sheetPart.refused() || *error != budget.refusalText()))
         *error = damage;
       return Status::Unreadable;
     }
     return read ? Status::Ok : Status::Unreadable;
   }
-  ZipPartDevice content(zip.get(), QStringLiteral("content.xml"));
+  ZipPartDevice content(zip.get(), QStringLiteral("content.xml"), budget);
   if (!content.openPart(error))
     return Status::Unreadable;
   QXmlStreamReader xml(&content);
-  const QString refusal = findOdsTable(xml, index) ? readOdsTable(xml, sheet, budget, name) : QString();
+  const QString refusal = findOdsTable(xml, index) ? readOdsTable(xml, sheet, budget) : QString();
   if (!refusal.isEmpty()) {
     if (error) {
-      *error = refusal == ReadBudget::refusal(name) ? refusal : QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
+      *error = refusal == budget.refusalText() ? refusal : QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
     }
     return Status::Unreadable;
   }
@@ -1153,10 +1762,28 @@ namespace Internal::QorWorkbookImpl {
 // something used follows them (an .ods file repeats empty rows and cells up
 // to the sheet's limits). The places a row takes (the row itself and its
 // cells out to its last used one) are counted with the cells, so what the
-// model stores stays within its limits however far out a cell stands.
+// model stores stays within its limits however far out a cell stands; with a
+// budget, those places and the cells' own texts are taken from it too.
 class ModelBuilder {
 public:
-  ModelBuilder(QorSheetModel& model, const std::function<bool()>& stop) : model_(model), stop_(stop) {}
+  ModelBuilder(QorSheetModel& model, const std::function<bool()>& stop, ReadBudget* budget)
+      : model_(model), stop_(stop), budget_(budget)
+  {
+  }
+  // A place of a row or of a cell, with room for its list to grow.
+  static constexpr qint64 PlaceBytes = 2 * qint64(std::max(sizeof(QorSheetCell), sizeof(QorSheetRow)));
+
+  // Takes a cell's own text (one the model holds beside the file's shared
+  // strings) from the budget; false (refusal set) when it is refused.
+  bool takeText(const QString& text)
+  {
+    if (!budget_ || text.isEmpty() || budget_->take(ReadBudget::textBytes(text.size())))
+      return true;
+    refusal_ = budget_->refusalText();
+    return false;
+  }
+  // Whether the refusal is the budget's.
+  bool refusedByBudget() const { return budget_ && refusal_ == budget_->refusalText(); }
 
   // False when that many more cells holding that much text in that many
   // more places would pass the model's limits (asked before repeated cells
@@ -1193,6 +1820,10 @@ public:
     const qint64 newPlaces = newRows + std::max<qint64>(0, column - width);
     if (!withinLimits(cells_ + 1, text_ + cell.text.size(), places_ + newPlaces))
       return false;
+    if (budget_ && !budget_->take(newPlaces * PlaceBytes)) {
+      refusal_ = budget_->refusalText();
+      return false;
+    }
     ++cells_;
     text_ += cell.text.size();
     places_ += newPlaces;
@@ -1206,11 +1837,30 @@ public:
     r.cells[std::size_t(column - 1)] = cell;
     return true;
   }
-  // Keeps the attributes of a row that holds no cell when a later row is used.
-  void keepRowAttributes(int row, const QList<QPair<QString, QString>>& attributes)
+  // Takes a row's attributes, which its rows share, from the budget; false
+  // (refusal set) when it refuses them.
+  bool takeAttributes(const QList<QPair<QString, QString>>& attributes)
   {
-    if (!attributes.isEmpty())
-      rowAttributes_.append({row, attributes});
+    if (!budget_ || attributes.isEmpty())
+      return true;
+    qint64 bytes = ReadBudget::ListEntryBytes;
+    for (const auto& [name, value] : attributes)
+      bytes += ReadBudget::ListEntryBytes + ReadBudget::textBytes(name.size()) + ReadBudget::textBytes(value.size());
+    if (budget_->take(bytes))
+      return true;
+    refusal_ = budget_->refusalText();
+    return false;
+  }
+  // Keeps the attributes of a row that holds no cell when a later row is
+  // used, counted; false (refusal set) when the budget refuses them.
+  bool keepRowAttributes(int row, const QList<QPair<QString, QString>>& attributes)
+  {
+    if (attributes.isEmpty())
+      return true;
+    if (!takeAttributes(attributes))
+      return false;
+    rowAttributes_.append({row, attributes});
+    return true;
   }
   void finish()
   {
@@ -1225,6 +1875,7 @@ private:
   static constexpr int StopCheckRows = 4096;
   QorSheetModel& model_;
   const std::function<bool()>& stop_;
+  ReadBudget* budget_;
   int row_ = 0;
   qint64 rowsStarted_ = 0;
   QList<QPair<QString, QString>> attributes_;
@@ -1257,11 +1908,11 @@ QList<QPair<QString, QString>> keptAttributes(const QXmlStreamAttributes& a, std
   return kept;
 }
 
-bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, QorSheetModel& model, QString* error,
-                   const std::function<bool()>& stop)
+// The texts of a cell are gathered within the budget, when there is one.
+bool readXlsxModel(QXmlStreamReader& xml, const QStringList& sharedStrings, QorSheetModel& model, QString* error,
+                   const std::function<bool()>& stop, ReadBudget* budget)
 {
-  QXmlStreamReader xml(bytes);
-  ModelBuilder builder(model, stop);
+  ModelBuilder builder(model, stop, budget);
   int row = 0;
   int col = 0;
   while (!xml.atEnd()) {
@@ -1284,7 +1935,12 @@ bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, Qo
         }
         break;
       }
-      builder.keepRowAttributes(row, attributes);
+      // The kept attributes are those the row's cells share.
+      if (!builder.keepRowAttributes(row, attributes)) {
+        if (error)
+          *error = builder.refusal();
+        return false;
+      }
     } else if (xml.name() == QLatin1String("c")) {
       if (row < 1) {
         if (error)
@@ -1305,29 +1961,38 @@ bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, Qo
       cell.style = style > 0 ? style : -1;
       // Derived styles are numbered after every style a cell names.
       model.styleCount = std::max(model.styleCount, cell.style + 1);
-      QString value;
-      QString formula;
-      QString inlineText;
+      CountedText gatheredValue(budget);
+      CountedText gatheredFormula(budget);
+      CountedText gatheredInline(budget);
       bool hasValue = false;
       int depth = 1;
       while (depth > 0 && !xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
+          bool gathered = true;
           if (xml.name() == QLatin1String("v")) {
-            value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            gathered = elementText(xml, gatheredValue);
             hasValue = true;
           } else if (xml.name() == QLatin1String("f")) {
-            formula = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            gathered = elementText(xml, gatheredFormula);
           } else if (xml.name() == QLatin1String("is")) {
-            inlineText = xlsxItemText(xml);
+            gathered = xlsxItemText(xml, gatheredInline);
             hasValue = true;
           } else {
             ++depth;
+          }
+          if (!gathered) {
+            if (error)
+              *error = budget->refusalText();
+            return false;
           }
         } else if (xml.isEndElement()) {
           --depth;
         }
       }
+      const QString value = gatheredValue.take();
+      const QString formula = gatheredFormula.take();
+      const QString inlineText = gatheredInline.take();
       if (!formula.isEmpty()) {
         cell.kind = QorSheetCell::Kind::Formula;
         cell.text = QLatin1Char('=') + formula;
@@ -1347,9 +2012,11 @@ bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, Qo
         if (!ok)
           cell.text = value;
       }
-      if (!builder.addCell(col, cell)) {
+      // A shared string's text is the list's; any other is the cell's own.
+      const bool shared = cell.kind == QorSheetCell::Kind::String && type == QLatin1String("s");
+      if ((!shared && !builder.takeText(cell.text)) || !builder.addCell(col, cell)) {
         if (error)
-          *error = QStringLiteral("sheet holds ") + builder.refusal();
+          *error = builder.refusedByBudget() ? builder.refusal() : QStringLiteral("sheet holds ") + builder.refusal();
         return false;
       }
     }
@@ -1358,23 +2025,33 @@ bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, Qo
   return !readFailed(xml, QStringLiteral("sheet"), error);
 }
 
-// One .ods cell: its kind, value and style; the reader ends on the cell's end.
-QorSheetCell odsModelCell(QXmlStreamReader& xml, QorSheetModel& model)
+// One .ods cell: its kind, value and style (a name new to the model's
+// style names added to them and to styles, their index by name), its text
+// gathered within the budget when there is one; the reader ends on the
+// cell's end. False when the budget refuses a new name or the text.
+bool odsModelCell(QXmlStreamReader& xml, QorSheetModel& model, QHash<QString, int>& styles, ReadBudget* budget,
+                  QorSheetCell& cell)
 {
   const QXmlStreamAttributes a = xml.attributes();
-  QorSheetCell cell;
+  cell = QorSheetCell();
   const QString style = a.value(QLatin1String("table:style-name")).toString();
   if (!style.isEmpty()) {
-    qsizetype i = model.styleNames.indexOf(style);
-    if (i < 0) {
+    auto known = styles.constFind(style);
+    if (known == styles.cend()) {
+      if (budget && !budget->take(ReadBudget::textBytes(style.size()) + ReadBudget::ListEntryBytes +
+                                  ReadBudget::HashEntryBytes))
+        return false;
       model.styleNames << style;
-      i = model.styleNames.size() - 1;
+      known = styles.insert(style, int(model.styleNames.size() - 1));
     }
-    cell.style = int(i);
+    cell.style = *known;
   }
   const QString type = a.value(QLatin1String("office:value-type")).toString();
   const QString formula = a.value(QLatin1String("table:formula")).toString();
-  const QString text = odsCellText(xml);
+  CountedText gathered(budget);
+  if (!odsCellText(xml, gathered))
+    return false;
+  const QString text = gathered.take();
   if (!formula.isEmpty()) {
     cell.kind = QorSheetCell::Kind::Formula;
     cell.text = formula;
@@ -1398,13 +2075,15 @@ QorSheetCell odsModelCell(QXmlStreamReader& xml, QorSheetModel& model)
     cell.kind = QorSheetCell::Kind::String;
     cell.text = text;
   }
-  return cell;
+  return true;
 }
 
 // False (refusal set) when the sheet passes the model's limits.
-bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal, const std::function<bool()>& stop)
+bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal, const std::function<bool()>& stop,
+                  ReadBudget* budget)
 {
-  ModelBuilder builder(model, stop);
+  ModelBuilder builder(model, stop, budget);
+  QHash<QString, int> styles;
   int row = 0;
   int depth = 1;
   while (nextOdsRow(xml, depth)) {
@@ -1424,7 +2103,12 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
         continue;
       }
       const int repeat = repeatCount(xml.attributes(), QLatin1String("table:number-columns-repeated"));
-      const QorSheetCell cell = odsModelCell(xml, model);
+      QorSheetCell cell;
+      // The copies of a repeated cell share its text, counted once.
+      if (!odsModelCell(xml, model, styles, budget, cell) || !builder.takeText(cell.text)) {
+        refusal = budget->refusalText();
+        return false;
+      }
       const bool used = !cell.isEmpty() || (cell.style >= 0 && repeat <= QorWorkbook::MaxStyledRepeat);
       const int copies = used ? int(std::min<qint64>(repeat, QorWorkbookSheet::MaxColumns - col)) : 0;
       for (int i = 0; i < copies; ++i)
@@ -1433,6 +2117,11 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
       col = int(std::min<qint64>(qint64(col) + repeat, QorWorkbookSheet::MaxColumns));
     }
     if (!cells.empty()) {
+      // The repeated rows share the row's attributes, counted once.
+      if (!builder.takeAttributes(attributes)) {
+        refusal = builder.refusal();
+        return false;
+      }
       const qint64 rows = std::min<qint64>(rowRepeat, QorWorkbookSheet::MaxRows - row);
       // Each row takes its own place and those of its cells out to the last.
       if (!builder.hasRoomFor(qint64(cells.size()) * rows, rowText * rows, (1 + cells.back().first) * rows)) {
@@ -1451,8 +2140,9 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
           }
         }
       }
-    } else if (rowRepeat == 1) {
-      builder.keepRowAttributes(row + 1, attributes);
+    } else if (rowRepeat == 1 && !builder.keepRowAttributes(row + 1, attributes)) {
+      refusal = builder.refusal();
+      return false;
     }
     row = int(std::min<qint64>(qint64(row) + rowRepeat, QorWorkbookSheet::MaxRows));
   }
@@ -1465,19 +2155,24 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal,
 bool QorWorkbook::readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& model, QString* error)
 {
   model = QorSheetModel();
-  return Internal::QorWorkbookImpl::readXlsxModel(sheetXml, QStringList(), model, error, {});
+  QXmlStreamReader xml(sheetXml);
+  return Internal::QorWorkbookImpl::readXlsxModel(xml, QStringList(), model, error, {}, nullptr);
 }
 
 QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error,
                                                 const std::function<bool()>& stop) const
 {
-  // As readSheet: a model that still does not fit in memory is unreadable.
+  // As readSheet: a model that still does not fit in memory is refused as
+  // the budget refuses it.
   try {
     return readSheetModelWithin(sheetName, model, error, stop);
   } catch (const std::bad_alloc&) {
     model = QorSheetModel();
-    if (error)
-      *error = QStringLiteral("sheet %1 does not fit in memory").arg(sheetName);
+    if (error) {
+      const int index = sheetIndex(sheetName);
+      *error = Internal::QorWorkbookImpl::ReadBudget::sheetRefusal(index < 0 ? sheetName : sheetNames_.at(index),
+                                                                   readMemory_);
+    }
     return Status::Unreadable;
   }
 }
@@ -1501,24 +2196,54 @@ QorWorkbook::Status QorWorkbook::readSheetModelWithin(const QString& sheetName, 
       *error = QStringLiteral("not a zip file: %1").arg(fileName_);
     return Status::Unreadable;
   }
-  QByteArray bytes;
-  if (format_ == Format::Xlsx) {
-    const QString part = sheetParts_.value(sheetNames_.at(index));
-    QStringList sharedStrings;
-    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error, MaxModelPartSize) ||
-        !readSharedStrings(zip.get(), sharedStringsPart_, MaxModelPartSize, MaxModelCells, MaxModelText, sharedStrings,
-                           error))
-      return Status::Unreadable;
-    return readXlsxModel(bytes, sharedStrings, model, error, stop) ? Status::Ok : Status::Unreadable;
-  }
-  if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error, MaxModelPartSize))
-    return Status::Unreadable;
-  QXmlStreamReader xml(bytes);
-  QString refusal;
-  if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal, stop)) {
+  // Its parts are read as the data sheet's are, as they unpack, through the
+  // guard, within the read memory, under the model's own limits besides.
+  const QString name = sheetNames_.at(index);
+  ReadBudget budget(readMemory_, ReadBudget::sheetRefusal(name, readMemory_));
+  if (!budget.take(heldByOpen_)) {
     if (error)
-      *error = QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
+      *error = budget.refusalText();
     return Status::Unreadable;
   }
-  return readFailed(xml, QStringLiteral("content.xml"), error) ? Status::Unreadable : Status::Ok;
+  // A part that did not unpack whole is damaged whatever its XML said, and
+  // one the guard refused is refused for that.
+  const auto closed = [&](ZipPartDevice& device, bool read) {
+    QString damage;
+    if (device.closePart(&damage))
+      return read;
+    if (error && (read || device.refused() || *error != budget.refusalText()))
+      *error = damage;
+    return false;
+  };
+  if (format_ == Format::Xlsx) {
+    const QString part = sheetParts_.value(name);
+    QStringList sharedStrings;
+    if (part.isEmpty() || !readSharedStrings(zip.get(), sharedStringsPart_, MaxModelPartSize, MaxModelCells,
+                                             MaxModelText, sharedStrings, error, budget))
+      return Status::Unreadable;
+    ZipPartDevice device(zip.get(), part, budget, MaxModelPartSize);
+    if (!device.openPart(error))
+      return Status::Unreadable;
+    bool read = false;
+    {
+      QXmlStreamReader xml(&device);
+      read = readXlsxModel(xml, sharedStrings, model, error, stop, &budget);
+    }
+    return closed(device, read) ? Status::Ok : Status::Unreadable;
+  }
+  ZipPartDevice device(zip.get(), QStringLiteral("content.xml"), budget, MaxModelPartSize);
+  if (!device.openPart(error))
+    return Status::Unreadable;
+  bool read = false;
+  {
+    QXmlStreamReader xml(&device);
+    QString refusal;
+    if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal, stop, &budget)) {
+      if (error)
+        *error = refusal == budget.refusalText() ? refusal : QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
+    } else {
+      read = !readFailed(xml, QStringLiteral("content.xml"), error);
+    }
+  }
+  return closed(device, read) ? Status::Ok : Status::Unreadable;
 }

@@ -36,13 +36,22 @@
 // than MaxPartSize when unpacked, or unpacking to more than its size in the
 // zip's directory, is refused as unreadable.
 //
-// One read of a sheet holds at most MaxReadMemory: the unpacked sheet part
-// (its XML decoded a chunk at a time), the shared strings (their part while
-// they are read) and the stored cells
-// with their own texts (a shared string or the text of a repeated .ods cell
-// counted once) are counted against that one bound before each is taken, and
-// a sheet that would pass it is refused as unreadable ("листът "<name>" не
-// може да бъде прочетен в 512 MB памет").
+// One read of a workbook holds at most its read memory (MaxReadMemory unless
+// the reader is made with less) and a small constant: every part is read as
+// it unpacks, through a guard that counts what the XML reader will hold for
+// each token (a text, a comment, a tag with its attributes ...) before the
+// reader sees it; the texts gathered into a cell or a shared string, the
+// stored cells with their own texts (a shared string or the text of a
+// repeated .ods cell counted once) and what open keeps (the sheets' names
+// and parts, the cell styles) are counted against that one bound before each
+// is taken. A read that would pass it is refused as unreadable ("листът
+// "<name>" не може да бъде прочетен в 512 MB памет"; for open "файлът
+// "<file>" не може да бъде отворен в 512 MB памет"), as is one that runs out
+// of memory all the same. A part that nests elements more than 256 deep,
+// holds an element with more than 256 attributes or more than 128 namespace
+// declarations in scope, declares a document type or is in none of UTF-8,
+// UTF-16 (read as UTF-8 as it unpacks) or a one-byte encoding is refused as
+// unreadable ("part <name> ...").
 
 #include "GlobalUCompression.h"
 #include "corvex_global.h"
@@ -106,6 +115,11 @@ public:
   static constexpr qint64 MaxPartSize = MaxInflatedSize;
   static constexpr qint64 MaxReadMemory = 512LL * 1024 * 1024;
 
+  // A reader whose reads each hold at most readMemory bytes (MaxReadMemory,
+  // the program's own bound, unless a caller sets less).
+  explicit QorWorkbook(qint64 readMemory = MaxReadMemory) : readMemory_(readMemory) {}
+  qint64 readMemory() const { return readMemory_; }
+
   // The format by the file's extension (.ods gives Ods, anything else Xlsx).
   static Format formatOfFile(const QString& fileName);
 
@@ -140,7 +154,11 @@ public:
   // well. A model beyond them is Unreadable ("too many cells", "too much
   // text", "too many shared strings"), and repeated .ods rows and cells are
   // counted before they are expanded. A cell style number above MaxStyle is
-  // refused as out of range: derived styles are numbered after it.
+  // refused as out of range: derived styles are numbered after it. Its parts
+  // are read as a data sheet's are (as they unpack, through the guard,
+  // within the read memory: a cell's text counted as it is gathered, the
+  // texts, row attributes and .ods style names the model keeps and its
+  // rows' and cells' places as they are stored).
   // stop, when given, is asked now and then while the sheet is read; when it
   // answers true the read ends Unreadable ("stopped").
   Status readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error = nullptr,
@@ -162,10 +180,12 @@ public:
   QString stylesPart() const { return stylesPart_; }
 
 private:
+  Status openWithin(const QString& fileName, Format format, QString* error);
   Status readSheetWithin(const QString& sheetName, QorWorkbookSheet& sheet, QString* error) const;
   Status readSheetModelWithin(const QString& sheetName, QorSheetModel& model, QString* error,
                               const std::function<bool()>& stop) const;
 
+  qint64 readMemory_;
   QString fileName_;
   QString stylesPart_;
   Format format_ = Format::Xlsx;
@@ -177,4 +197,7 @@ private:
   // .xlsx: what the number format of each cell style (cellXfs) makes of a number.
   std::vector<std::uint8_t> styleKinds_;
   bool date1904_ = false;
+  // What the workbook keeps of its parts (its sheets' names and parts, its
+  // cell styles), counted in each read's memory.
+  qint64 heldByOpen_ = 0;
 };

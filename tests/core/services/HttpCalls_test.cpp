@@ -255,6 +255,201 @@ TEST(DownloadURLToFile, AHugeDownloadGoesToItsFileAsItArrives)
   }
 }
 
+// A server that sends an answer's head (and part of its body) and then
+// nothing, the connection held open: the call ends at its deadline as the
+// callers expect, PHPCall raising and DownloadURLToFile giving false and
+// leaving the old file; the deadline is the parameter's, short here.
+TEST(HttpCalls, ASilentServerEndsTheCallAtItsDeadline)
+{
+  TestSupport::QtWarningsAllowed warnings;
+  TrustedTestCa ca;
+  const QByteArray heads[] = {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc",
+                              "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n",
+                              "HTTP/1.1 200 OK\r\n\r\nabc", "HTTP/1.1 200 OK\r\nContent-Le"};
+  for (const QByteArray& head : heads) {
+    SCOPED_TRACE(head.toStdString());
+    CheckServer plain;
+    plain.answerRawAndHold(head);
+    QString error = QStringLiteral("<no error>");
+    try {
+      PHPCall(plain.url() + QStringLiteral("/a.php"), 300);
+    } catch (const EQorException& e) {
+      error = e.message();
+    }
+    EXPECT_EQ(error, QStringLiteral("Грешка при връзка с 127.0.0.1: сървърът не отговори в рамките на 1 с."));
+    const QString target = TestSupport::newTempFolder() + QStringLiteral("/d.bin");
+    ASSERT_TRUE(WriteFileReplacing(target, QByteArray("old")).isEmpty());
+    CheckServer tls(true);
+    tls.answerRawAndHold(head);
+    EXPECT_FALSE(DownloadURLToFile(tls.url(true) + QStringLiteral("/f.bin"), target, nullptr, 300));
+    EXPECT_EQ(contentOf(target), QByteArray("old"));
+  }
+}
+
+// A download that keeps coming goes on however long it takes: the silence
+// limit (short here) is counted from the last byte, not from the start.
+TEST(HttpCalls, ADownloadThatKeepsComingOutlastsItsSilenceLimit)
+{
+  TestSupport::QtWarningsAllowed warnings;
+  TrustedTestCa ca;
+  const QByteArray body = "slow but alive, all of it";
+  CheckServer tls(true);
+  tls.answerTrickling(body);
+  const QString target = TestSupport::newTempFolder() + QStringLiteral("/d.bin");
+  EXPECT_TRUE(DownloadURLToFile(tls.url(true) + QStringLiteral("/f.bin"), target, nullptr, 1000));
+  EXPECT_EQ(contentOf(target), body);
+}
+
+// The request's target is the address's path and query; an address with a
+// query and no path asks for the root with that query, straight to the
+// server and through a forwarding proxy alike.
+TEST(HttpCalls, TheTargetIsThePathWithItsQuery)
+{
+  const struct {
+    const char* address; // after http://127.0.0.1:<port>
+    const char* target;
+  } cases[] = {
+      {"", "/"},
+      {"/", "/"},
+      {"?m=ok", "/?m=ok"},
+      {"?m=ok#part", "/?m=ok"},
+      {"/?m=ok", "/?m=ok"},
+      {"/a/b.php?m=ok&n=%D0%B6", "/a/b.php?m=ok&n=%D0%B6"},
+      {"#part", "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    CheckServer server;
+    server.answer(200, "ok");
+    EXPECT_EQ(PHPCall(server.url() + QString::fromLatin1(c.address)), QStringLiteral("ok"));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().path, QByteArray(c.target));
+    // Through a proxy the target is the whole address, the same path and query.
+    CheckServer proxy;
+    proxy.answer(200, "ok");
+    const QNetworkProxy before = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    const QString answer = PHPCall(QStringLiteral("http://php.example.test:8080") + QString::fromLatin1(c.address));
+    QNetworkProxy::setApplicationProxy(before);
+    EXPECT_EQ(answer, QStringLiteral("ok"));
+    ASSERT_EQ(proxy.requests().size(), 1);
+    EXPECT_EQ(proxy.requests().first().path, QByteArray("http://php.example.test:8080") + c.target);
+  }
+}
+
+// The caller's Authorization and Cookie go with a redirect only within the
+// origin (scheme, host and port); to another host, port or scheme they are
+// left out, the call's other headers kept.
+TEST(HttpCalls, CredentialsFollowARedirectOnlyWithinTheOrigin)
+{
+  TestSupport::QtWarningsAllowed warnings;
+  TrustedTestCa ca;
+  const struct {
+    const char* name;
+    bool tls;           // the next address is https
+    const char* host;   // of the next address; empty: the same server
+    bool credentials;   // sent again
+  } cases[] = {
+      {"same origin", false, "", true},
+      {"another port", false, "127.0.0.1", false},
+      {"another host", false, "127.0.0.2", false},
+      {"another scheme", true, "127.0.0.1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckServer first;
+    CheckServer next(c.tls, QHostAddress(QString::fromLatin1(*c.host ? c.host : "127.0.0.1")));
+    const QString nextUrl = *c.host ? QStringLiteral("%1://%2:%3/next")
+                                          .arg(c.tls ? QStringLiteral("https") : QStringLiteral("http"),
+                                               QString::fromLatin1(c.host))
+                                          .arg(next.port())
+                                    : first.url() + QStringLiteral("/next");
+    CheckServer& target = *c.host ? next : first;
+    first.answerRaw("HTTP/1.1 302 Found\r\nLocation: " + nextUrl.toLatin1() + "\r\nContent-Length: 0\r\n\r\n");
+    next.answer(200, "moved");
+    THttpRequest request{QUrl(first.url() + QStringLiteral("/start")),
+                         "GET",
+                         {{"Authorization", "Basic dTpw"}, {"cookie", "s=1"}, {"X-Kept", "1"}},
+                         {},
+                         {}};
+    THttpOptions options;
+    options.bodyLimit = 1024;
+    options.deadline = QDeadlineTimer(20000);
+    if (!*c.host) {
+      // The same server answers the second request too.
+      options.redirectAllowed = [&](const QUrl&) {
+        first.answer(200, "moved");
+        return true;
+      };
+    }
+    const THttpResult answer = HttpExchange(request, options);
+    ASSERT_EQ(answer.end, THttpResult::End::Answered);
+    EXPECT_EQ(answer.body, QByteArray("moved"));
+    ASSERT_FALSE(target.requests().isEmpty());
+    const CheckServer::Request& second = target.requests().last();
+    EXPECT_EQ(second.path, QByteArray("/next"));
+    EXPECT_EQ(second.headers.value("authorization"), c.credentials ? QByteArray("Basic dTpw") : QByteArray());
+    EXPECT_EQ(second.headers.value("cookie"), c.credentials ? QByteArray("s=1") : QByteArray());
+    EXPECT_EQ(second.headers.value("x-kept"), QByteArray("1"));
+  }
+}
+
+// An origin is the scheme, the host name in any case and the port, the
+// scheme's own port whether the address spells it out or not: a redirect
+// within it keeps the caller's Authorization and Cookie and is followed
+// under the same-origin rule; one out of it drops them and, under that rule,
+// is the answer. Through a forwarding proxy, which sees every address whole.
+TEST(HttpCalls, AnOriginIsTheSameWithItsDefaultPortSpelledOutOrNot)
+{
+  const struct {
+    const char* from;
+    const char* to;
+    bool sameOrigin;
+  } cases[] = {
+      {"http://svc.example.test/start", "http://svc.example.test/next", true},
+      {"http://svc.example.test/start", "http://svc.example.test:80/next", true},
+      {"http://svc.example.test:80/start", "http://svc.example.test/next", true},
+      {"http://svc.example.test/start", "http://SVC.Example.Test/next", true},
+      {"http://svc.example.test:8080/start", "http://svc.example.test:8080/next", true},
+      {"http://svc.example.test/start", "http://svc.example.test:8080/next", false},
+      {"http://svc.example.test:8080/start", "http://svc.example.test/next", false},
+      {"http://svc.example.test/start", "http://svc.example.test:443/next", false},
+      {"http://svc.example.test/start", "http://other.example.test/next", false},
+  };
+  for (const auto& c : cases) {
+    for (const auto rule : {THttpOptions::Redirects::NoLessSafe, THttpOptions::Redirects::SameOrigin}) {
+      SCOPED_TRACE(std::string(c.from) + " -> " + c.to +
+                   (rule == THttpOptions::Redirects::SameOrigin ? " (same-origin rule)" : ""));
+      CheckServer proxy;
+      proxy.answerRaw("HTTP/1.1 302 Found\r\nLocation: " + QByteArray(c.to) + "\r\nContent-Length: 0\r\n\r\n");
+      const QNetworkProxy before = QNetworkProxy::applicationProxy();
+      QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+      THttpRequest request{QUrl(QString::fromLatin1(c.from)), "GET", {{"Authorization", "Basic dTpw"}, {"Cookie", "s=1"}}, {}, {}};
+      THttpOptions options;
+      options.bodyLimit = 1024;
+      options.deadline = QDeadlineTimer(20000);
+      options.redirects = rule;
+      options.redirectAllowed = [&](const QUrl&) {
+        proxy.answer(200, "moved");
+        return true;
+      };
+      const THttpResult answer = HttpExchange(request, options);
+      QNetworkProxy::setApplicationProxy(before);
+      ASSERT_EQ(answer.end, THttpResult::End::Answered);
+      if (rule == THttpOptions::Redirects::SameOrigin && !c.sameOrigin) {
+        EXPECT_EQ(answer.status, 302);
+        EXPECT_EQ(proxy.requests().size(), 1);
+        continue;
+      }
+      EXPECT_EQ(answer.body, QByteArray("moved"));
+      ASSERT_EQ(proxy.requests().size(), 2);
+      const CheckServer::Request& second = proxy.requests().last();
+      EXPECT_EQ(second.headers.value("authorization"), c.sameOrigin ? QByteArray("Basic dTpw") : QByteArray());
+      EXPECT_EQ(second.headers.value("cookie"), c.sameOrigin ? QByteArray("s=1") : QByteArray());
+    }
+  }
+}
+
 } // namespace
 
 // An authority the settings name is trusted beside the system's, never

@@ -659,11 +659,19 @@ TEST(QorWorkbookParts, ADamagedSheetPartIsRefused)
   }
 }
 
-// Workbooks of a megabyte or two whose sheets unpack to hundreds of
-// megabytes (millions of cells, or of shared strings) are refused by the one
+// Workbooks of a megabyte or two whose sheets unpack to many times the read
+// memory (millions of cells, or of shared strings) are refused by the one
 // bound on what a read holds, before it is taken: the read runs in a child
-// whose memory is limited to a little more than that bound. A sheet of a
-// million cells within it is read.
+// whose memory is limited to a little more than that bound. A sheet of
+// hundreds of thousands of cells within it is read. The bound is the reader's
+// read memory, set here to kReadMemory so that the workbooks stay small and
+// quick to make; the program's own 512 MB bound is the same mechanism
+// (bench/spreadsheet_writer_bench.cpp reads the program's own large export
+// back within it).
+constexpr qint64 kReadMemory = 32LL << 20;
+// What a stored cell takes at the least: its entry, without a text.
+constexpr qint64 kCellBytesAtLeast = 40;
+
 struct LargeSheet {
   const char* name;
   bool xlsx;
@@ -690,30 +698,30 @@ TEST_P(QorWorkbookMemory, OneBoundHoldsForTheWholeRead)
              : WorkbookFixture::ods({{QStringLiteral("S"), marked}}),
       large);
   ASSERT_LE(QFileInfo(path).size(), 2 << 20) << "a workbook of a megabyte or two";
-  const TestSupport::LimitedRun run =
-      TestSupport::runLimited(QorWorkbook::MaxReadMemory + (128 << 20), 120, [&] {
-        QorWorkbook book;
-        if (book.open(path, c.xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods) != QorWorkbook::Status::Ok)
-          return QByteArray("not opened");
-        QorWorkbookSheet sheet;
-        QString error;
-        if (book.readSheet(QStringLiteral("S"), sheet, &error) != QorWorkbook::Status::Ok)
-          return error.toUtf8();
-        return "read " + QByteArray::number(sheet.cellCount()) + " " + sheet.cellText(sheet.lastRow(), 20).toUtf8();
-      });
+  const TestSupport::LimitedRun run = TestSupport::runLimited(kReadMemory + (128 << 20), 120, [&] {
+    QorWorkbook book(kReadMemory);
+    if (book.open(path, c.xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods) != QorWorkbook::Status::Ok)
+      return QByteArray("not opened");
+    QorWorkbookSheet sheet;
+    QString error;
+    if (book.readSheet(QStringLiteral("S"), sheet, &error) != QorWorkbook::Status::Ok)
+      return error.toUtf8();
+    return "read " + QByteArray::number(sheet.cellCount()) + " " + sheet.cellText(sheet.lastRow(), 20).toUtf8();
+  });
   ASSERT_TRUE(run.finished) << "the read ended by the memory or time limit";
-  EXPECT_EQ(QString::fromUtf8(run.output), c.refused ? QStringLiteral("листът \"S\" не може да бъде прочетен в 512 MB памет")
+  EXPECT_EQ(QString::fromUtf8(run.output), c.refused ? QStringLiteral("листът \"S\" не може да бъде прочетен в 32 MB памет")
                                                      : QStringLiteral("read %1 x").arg(c.rows * 20));
 }
 
-// An ordinary big sheet the program itself exports, 100 000 rows of 35
-// amounts written by its spreadsheet writer in either format, is read back
-// within the bound, under the same memory limit as the refused workbooks
-// above.
-TEST(QorWorkbookMemory, TheProgramsOwnBigExportIsReadBack)
+// An ordinary sheet the program itself exports, rows of 35 amounts written by
+// its spreadsheet writer in either format, as many as fill about half the
+// read memory, is read back within the bound, under the same memory limit as
+// the refused workbooks above.
+TEST(QorWorkbookMemory, TheProgramsOwnExportIsReadBackWithinTheBound)
 {
-  constexpr int rows = 100000;
   constexpr int columns = 35;
+  // A cell of an amount takes its entry and a text of some ten characters.
+  constexpr int rows = int(kReadMemory / 2 / columns / (kCellBytesAtLeast + 2 * 10 + 32));
   const auto amount = [](int row, int column) { return 1000 + (qint64(row) * columns + column) / 100.0; };
   const QString folder = TestSupport::newTempFolder(QStringLiteral("big"));
   for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
@@ -726,8 +734,8 @@ TEST(QorWorkbookMemory, TheProgramsOwnBigExportIsReadBack)
       for (int c = 1; c <= columns; ++c)
         ASSERT_TRUE(w.writeNumber(r, c, amount(r, c), style));
     ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
-    const TestSupport::LimitedRun run = TestSupport::runLimited(QorWorkbook::MaxReadMemory + (128 << 20), 120, [&] {
-      QorWorkbook book;
+    const TestSupport::LimitedRun run = TestSupport::runLimited(kReadMemory + (128 << 20), 120, [&] {
+      QorWorkbook book(kReadMemory);
       if (book.open(path, xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods) != QorWorkbook::Status::Ok)
         return QByteArray("not opened");
       QorWorkbookSheet sheet;
@@ -744,33 +752,23 @@ TEST(QorWorkbookMemory, TheProgramsOwnBigExportIsReadBack)
 }
 
 const QByteArray kSharedStringRow = "<row>" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(20) + "</row>";
+const QByteArray kOdsRow = "<table:table-row>" +
+                           QByteArray("<table:table-cell><text:p>x</text:p></table:table-cell>").repeated(20) +
+                           "</table:table-row>";
+// Rows of 20 cells whose entries alone take that many times the read memory.
+constexpr qint64 rowsTaking(double times) { return qint64(times * double(kReadMemory) / kCellBytesAtLeast / 20); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QorWorkbookMemory,
     ::testing::Values(
-        LargeSheet{"XlsxTwentyMillionCells", true, kSharedStringRow, 1000000, {}, 0, true},
-        LargeSheet{"XlsxFourteenMillionCells", true, kSharedStringRow, 700000, {}, 0, true},
-        LargeSheet{"XlsxTwoMillionLongSharedStrings", true, kSharedStringRow, 1,
-                   "<t>" + QByteArray(100, 'x') + "</t></si><si>", 2000000, true},
-        LargeSheet{"OdsEightMillionCells",
-                   false,
-                   "<table:table-row>" +
-                       QByteArray("<table:table-cell><text:p>x</text:p></table:table-cell>").repeated(20) +
-                       "</table:table-row>",
-                   400000,
-                   {},
-                   0,
-                   true},
-        LargeSheet{"XlsxAMillionCellsWithinTheBound", true, kSharedStringRow, 50000, {}, 0, false},
-        LargeSheet{"OdsAMillionCellsWithinTheBound",
-                   false,
-                   "<table:table-row>" +
-                       QByteArray("<table:table-cell><text:p>x</text:p></table:table-cell>").repeated(20) +
-                       "</table:table-row>",
-                   50000,
-                   {},
-                   0,
-                   false}),
+        LargeSheet{"XlsxCellsFarBeyondTheBound", true, kSharedStringRow, rowsTaking(2.5), {}, 0, true},
+        LargeSheet{"XlsxCellsJustBeyondTheBound", true, kSharedStringRow, rowsTaking(1.2), {}, 0, true},
+        // Strings of 100 characters take at least 200 bytes each.
+        LargeSheet{"XlsxLongSharedStringsBeyondTheBound", true, kSharedStringRow, 1,
+                   "<t>" + QByteArray(100, 'x') + "</t></si><si>", qint64(1.5 * double(kReadMemory) / 200), true},
+        LargeSheet{"OdsCellsBeyondTheBound", false, kOdsRow, rowsTaking(1.5), {}, 0, true},
+        LargeSheet{"XlsxCellsWithinTheBound", true, kSharedStringRow, rowsTaking(0.25), {}, 0, false},
+        LargeSheet{"OdsCellsWithinTheBound", false, kOdsRow, rowsTaking(0.25), {}, 0, false}),
     [](const ::testing::TestParamInfo<LargeSheet>& info) { return std::string(info.param.name); });
 
 } // namespace QorSheetModelTest
