@@ -168,6 +168,7 @@ bool QorPrinterSink::printJob(QWidget* parent, const QorPageDocument& document, 
     return false;
   }
   QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(job.title);
   int from = 0;
   int to = 0;
   const QorPrinterChooser& chooser = printerChooserSlot();
