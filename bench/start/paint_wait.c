@@ -1,11 +1,13 @@
-/* Starts a program and waits until its first dialog window (the log-in
- * window; the splash shown before it is a splash window) is on the screen
- * with its content drawn; prints the wall time from the start to then in
+/* Starts a program and waits until its window of the given role (the log-in
+ * window's role is its object name, "PasswordDlg") is on the screen with its
+ * content drawn; prints the wall time from the start to then in
  * milliseconds and ends the program. The window is known by what does not
  * change with its caption: the program's process id (_NET_WM_PID) and the
- * dialog window type (_NET_WM_WINDOW_TYPE_DIALOG) that Qt gives a dialog.
+ * window's role (WM_WINDOW_ROLE). Any other window of the program (the
+ * splash, an error box of a start that failed) does not count, so a failed
+ * start runs into the time-out instead of being timed.
  *
- * Usage: paint_wait TIMEOUT_MS PROGRAM [ARGUMENTS...]
+ * Usage: paint_wait ROLE TIMEOUT_MS PROGRAM [ARGUMENTS...]
  *
  * "Drawn": the window is mapped and its picture (read back from the X
  * server every 2 ms) holds at least 4 different pixel values, so a window
@@ -50,6 +52,23 @@ static int property_holds(Display* d, Window w, Atom property, Atom type, unsign
   return found;
 }
 
+/* Whether the window's WM_WINDOW_ROLE is the role. */
+static int role_is(Display* d, Window w, Atom wm_window_role, const char* role)
+{
+  Atom actual;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = NULL;
+  int same = 0;
+  if (XGetWindowProperty(d, w, wm_window_role, 0, 256, False, AnyPropertyType, &actual, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    same = format == 8 && count == strlen(role) && memcmp(data, role, count) == 0;
+    XFree(data);
+  }
+  return same;
+}
+
 static int drawn(Display* d, Window w)
 {
   XWindowAttributes a;
@@ -82,11 +101,12 @@ static int ignore_errors(Display* d, XErrorEvent* e)
 
 int main(int argc, char** argv)
 {
-  if (argc < 3) {
-    fprintf(stderr, "usage: paint_wait TIMEOUT_MS PROGRAM [ARGUMENTS...]\n");
+  if (argc < 4) {
+    fprintf(stderr, "usage: paint_wait ROLE TIMEOUT_MS PROGRAM [ARGUMENTS...]\n");
     return 64;
   }
-  const double timeout = atof(argv[1]);
+  const char* role = argv[1];
+  const double timeout = atof(argv[2]);
   Display* d = XOpenDisplay(NULL);
   if (!d) {
     fprintf(stderr, "paint_wait: no display\n");
@@ -94,12 +114,11 @@ int main(int argc, char** argv)
   }
   XSetErrorHandler(ignore_errors);
   const Atom net_wm_pid = XInternAtom(d, "_NET_WM_PID", False);
-  const Atom net_wm_window_type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-  const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  const Atom wm_window_role = XInternAtom(d, "WM_WINDOW_ROLE", False);
   const double start = now_ms();
   const pid_t child = fork();
   if (child == 0) {
-    execvp(argv[2], argv + 2);
+    execvp(argv[3], argv + 3);
     _exit(127);
   }
   int result = 1;
@@ -114,7 +133,7 @@ int main(int argc, char** argv)
     if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count)) {
       for (unsigned int i = 0; i < count && result != 0; ++i)
         if (property_holds(d, children[i], net_wm_pid, XA_CARDINAL, (unsigned long)child) &&
-            property_holds(d, children[i], net_wm_window_type, XA_ATOM, dialog) && drawn(d, children[i]))
+            role_is(d, children[i], wm_window_role, role) && drawn(d, children[i]))
           result = 0;
       if (children)
         XFree(children);
@@ -126,7 +145,7 @@ int main(int argc, char** argv)
     usleep(2000);
   }
   if (result != 0)
-    fprintf(stderr, "paint_wait: no drawn dialog window of the program within %.0f ms\n", timeout);
+    fprintf(stderr, "paint_wait: no drawn window \"%s\" of the program within %.0f ms\n", role, timeout);
   kill(child, SIGTERM);
   waitpid(child, NULL, 0);
   XCloseDisplay(d);
