@@ -1,8 +1,13 @@
-/* Starts a program and waits until a window of the given title is on the
- * screen with its content drawn; prints the wall time from the start to then
- * in milliseconds and ends the program.
+/* Starts a program and waits until its window of the given role (the log-in
+ * window's role is its object name, "PasswordDlg") is on the screen with its
+ * content drawn; prints the wall time from the start to then in
+ * milliseconds and ends the program. The window is known by what does not
+ * change with its caption: the program's process id (_NET_WM_PID) and the
+ * window's role (WM_WINDOW_ROLE). Any other window of the program (the
+ * splash, an error box of a start that failed) does not count, so a failed
+ * start runs into the time-out instead of being timed.
  *
- * Usage: paint_wait TITLE TIMEOUT_MS PROGRAM [ARGUMENTS...]
+ * Usage: paint_wait ROLE TIMEOUT_MS PROGRAM [ARGUMENTS...]
  *
  * "Drawn": the window is mapped and its picture (read back from the X
  * server every 2 ms) holds at least 4 different pixel values, so a window
@@ -29,16 +34,36 @@ static double now_ms(void)
   return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
 }
 
-static int title_is(Display* d, Window w, Atom net_wm_name, Atom utf8, const char* title)
+/* Whether the window's 32-bit property of the type holds the value (a
+ * cardinal or an atom) among its first 32 items. */
+static int property_holds(Display* d, Window w, Atom property, Atom type, unsigned long wanted)
 {
-  Atom type;
+  Atom actual;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = NULL;
+  int found = 0;
+  if (XGetWindowProperty(d, w, property, 0, 32, False, type, &actual, &format, &count, &after, &data) == Success &&
+      data) {
+    for (unsigned long i = 0; format == 32 && i < count && !found; ++i)
+      found = ((unsigned long*)data)[i] == wanted;
+    XFree(data);
+  }
+  return found;
+}
+
+/* Whether the window's WM_WINDOW_ROLE is the role. */
+static int role_is(Display* d, Window w, Atom wm_window_role, const char* role)
+{
+  Atom actual;
   int format;
   unsigned long count, after;
   unsigned char* data = NULL;
   int same = 0;
-  if (XGetWindowProperty(d, w, net_wm_name, 0, 256, False, utf8, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(d, w, wm_window_role, 0, 256, False, AnyPropertyType, &actual, &format, &count, &after,
+                         &data) == Success &&
       data) {
-    same = strcmp((const char*)data, title) == 0;
+    same = format == 8 && count == strlen(role) && memcmp(data, role, count) == 0;
     XFree(data);
   }
   return same;
@@ -77,10 +102,10 @@ static int ignore_errors(Display* d, XErrorEvent* e)
 int main(int argc, char** argv)
 {
   if (argc < 4) {
-    fprintf(stderr, "usage: paint_wait TITLE TIMEOUT_MS PROGRAM [ARGUMENTS...]\n");
+    fprintf(stderr, "usage: paint_wait ROLE TIMEOUT_MS PROGRAM [ARGUMENTS...]\n");
     return 64;
   }
-  const char* title = argv[1];
+  const char* role = argv[1];
   const double timeout = atof(argv[2]);
   Display* d = XOpenDisplay(NULL);
   if (!d) {
@@ -88,8 +113,8 @@ int main(int argc, char** argv)
     return 64;
   }
   XSetErrorHandler(ignore_errors);
-  const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom net_wm_pid = XInternAtom(d, "_NET_WM_PID", False);
+  const Atom wm_window_role = XInternAtom(d, "WM_WINDOW_ROLE", False);
   const double start = now_ms();
   const pid_t child = fork();
   if (child == 0) {
@@ -107,7 +132,8 @@ int main(int argc, char** argv)
     unsigned int count = 0;
     if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count)) {
       for (unsigned int i = 0; i < count && result != 0; ++i)
-        if (title_is(d, children[i], net_wm_name, utf8, title) && drawn(d, children[i]))
+        if (property_holds(d, children[i], net_wm_pid, XA_CARDINAL, (unsigned long)child) &&
+            role_is(d, children[i], wm_window_role, role) && drawn(d, children[i]))
           result = 0;
       if (children)
         XFree(children);
@@ -119,7 +145,7 @@ int main(int argc, char** argv)
     usleep(2000);
   }
   if (result != 0)
-    fprintf(stderr, "paint_wait: no drawn window \"%s\" within %.0f ms\n", title, timeout);
+    fprintf(stderr, "paint_wait: no drawn window \"%s\" of the program within %.0f ms\n", role, timeout);
   kill(child, SIGTERM);
   waitpid(child, NULL, 0);
   XCloseDisplay(d);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The wall time from Harvane's start to its drawn log-in window ("Парола — Harvane"),
-# on a first start (a new program folder: the administrator, the demo company
-# and every table made) and on later starts of the same folder, under a
+# The wall time from Harvane's start to its drawn log-in window (known by its
+# window role, whatever its caption: see paint_wait.c), on a first
+# start (a new program folder: the administrator, the demo company and every
+# table made) and on later starts of the same folder, under a
 # virtual display of its own. Also counts the first start's flushes to the
 # disk (fsync, fdatasync) with strace.
 #
@@ -17,8 +18,8 @@ case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
 LATER="${2:-10}"
 FIRSTS="${3:-5}"
 PROGRAM="$BUILD/bin/Harvane"
-# Qt adds the program's display name to a window's title.
-TITLE="Парола — Harvane"
+# The log-in window's role (its object name).
+ROLE="PasswordDlg"
 [ -x "$PROGRAM" ] || { echo "no $PROGRAM: build the target Harvane first" >&2; exit 1; }
 
 WORK="$(mktemp -d -p "${TMPDIR_ON_DISK:-/var/tmp}")"
@@ -50,12 +51,12 @@ fresh() {
 
 for _ in $(seq 1 "$FIRSTS"); do
   fresh
-  echo "first $("$WORK/paint_wait" "$TITLE" 30000 "$PROGRAM")"
+  echo "first $("$WORK/paint_wait" "$ROLE" 30000 "$PROGRAM")"
 done
 for _ in $(seq 1 "$LATER"); do
-  echo "later $("$WORK/paint_wait" "$TITLE" 30000 "$PROGRAM")"
+  echo "later $("$WORK/paint_wait" "$ROLE" 30000 "$PROGRAM")"
 done
 fresh
-strace -f -y -o "$WORK/strace.txt" -e trace=fdatasync,fsync "$WORK/paint_wait" "$TITLE" 60000 "$PROGRAM" >/dev/null
+strace -f -y -o "$WORK/strace.txt" -e trace=fdatasync,fsync "$WORK/paint_wait" "$ROLE" 60000 "$PROGRAM" >/dev/null
 echo "flushes $(grep -cE '(fsync|fdatasync)\(' "$WORK/strace.txt")"
 [ -z "${SHOW_FLUSHES:-}" ] || grep -oE "(fsync|fdatasync)\\([0-9]+<[^>]*>" "$WORK/strace.txt" | sed "s/^[a-z]*(//" | sort | uniq -c

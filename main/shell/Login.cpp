@@ -146,6 +146,9 @@ bool StoreOperatorPassword(int op, const QString& text)
 TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
   setObjectName(QStringLiteral("PasswordDlg"));
+  // Known to the window system by its role, which no caption changes (the
+  // start benchmark waits for this window by it).
+  setWindowRole(objectName());
   setWindowTitle(QStringLiteral("Парола"));
   setAutoFillBackground(true);
   QPalette pal = palette();

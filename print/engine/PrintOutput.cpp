@@ -89,6 +89,17 @@ QString AskFileName(bool save, const QString& suggested, const QString& filter)
 
 } // namespace Internal::PrintOutputImpl
 
+QString OutputFileFilter(int fileType)
+{
+  switch (fileType) {
+  case bsfText: return OutS("Текстов файл (*.txt)|*.txt");
+  case bsfRtf: return OutS("RTF файл (*.rtf)|*.rtf");
+  case bsfPdf: return OutS("PDF Files (*.pdf)|*.pdf"); // as the preview's own save dialog words it
+  case bsfXml: return OutS("XML файл (*.xml)|*.xml");
+  default: return QString();
+  }
+}
+
 QString AskSaveFileName(const QString& suggested, const QString& filter)
 {
   return Internal::PrintOutputImpl::AskFileName(true, suggested, filter);
@@ -147,10 +158,8 @@ bool SaveTextOutput(TPrintData& document, TTextTarget target)
     return false;
   QString fileName = document.FileNameWithCodes(document.path, o.fixedPath);
   if (!o.fixedPath) {
-    static const char* const filters[] = {"", "Text Files (*.txt)|*.txt", "Rich Text Format (*.rtf)|*.rtf", "",
-                                          "XML Files (*.xml)|*.xml"};
     const int type = o.blankSaveFileType;
-    fileName = AskSaveFileName(fileName, OutS(type >= 0 && type <= 4 ? filters[type] : ""));
+    fileName = AskSaveFileName(fileName, type == bsfPdf ? QString() : OutputFileFilter(type));
     if (fileName.isEmpty())
       return false;
   }
@@ -207,8 +216,7 @@ bool SavePagesAsPdf(const QorPageDocument& pages, const QString& path, bool fixe
 {
   QString fileName = path;
   if (!fixedPath) {
-    fileName = AskSaveFileName(path.isEmpty() ? QStringLiteral("Untitled.pdf") : path,
-                               QStringLiteral("PDF Files (*.pdf)|*.pdf"));
+    fileName = AskSaveFileName(path.isEmpty() ? QStringLiteral("Untitled.pdf") : path, OutputFileFilter(bsfPdf));
     if (fileName.isEmpty())
       return false;
   }

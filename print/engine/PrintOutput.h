@@ -26,6 +26,10 @@ enum TBlankSaveFileType : int { bsfNone = 0, bsfText = 1, bsfRtf = 2, bsfPdf = 3
 // unicode), else with unicode UTF-16LE after a byte-order mark.
 LUMENO_EXPORT QByteArray TextOutputBytes(const QStringList& lines, bool dosFormat, bool unicode);
 
+// The save dialog's filter ("Name (*.ext)|*.ext") of an output file of the
+// type (TBlankSaveFileType); empty for a type without a file.
+LUMENO_EXPORT QString OutputFileFilter(int fileType);
+
 // The name the user gives in the save dialog, starting from suggested;
 // empty when cancelled. filter: "PDF Files (*.pdf)|*.pdf" style pairs.
 LUMENO_EXPORT QString AskSaveFileName(const QString& suggested, const QString& filter);

@@ -436,7 +436,7 @@ QByteArray PagesToRtf(const QorPageDocument& pages)
 
 bool TPrintStart::SaveToPdf()
 {
-  const QString fileName = AskSaveFileName(QStringLiteral("Untitled.pdf"), QStringLiteral("PDF Files (*.pdf)|*.pdf"));
+  const QString fileName = AskSaveFileName(QStringLiteral("Untitled.pdf"), OutputFileFilter(bsfPdf));
   if (fileName.isEmpty() || !GeneratePass(true))
     return false;
   return SavePagesAsPdf(pages, fileName, true, false);
@@ -444,8 +444,7 @@ bool TPrintStart::SaveToPdf()
 
 bool TPrintStart::SaveToRtf()
 {
-  const QString fileName =
-      AskSaveFileName(QStringLiteral("Untitled.rtf"), QStringLiteral("Rich Text Format (*.rtf)|*.rtf"));
+  const QString fileName = AskSaveFileName(QStringLiteral("Untitled.rtf"), OutputFileFilter(bsfRtf));
   if (fileName.isEmpty())
     return false;
   if (NeedsPageCount())

@@ -870,7 +870,9 @@ void TReForm::FilePrint()
   canvas.setMargins(10, 10, 10, 10);
   canvas.gotoXY(10, 10);
   canvas.printRichText(*Editor->document(), 190);
-  QorCurrentPrintSink().printPages(this, canvas.document());
+  QorPrintJob job;
+  job.title = QFileInfo(fileName_).fileName();
+  QorCurrentPrintSink().printJob(this, canvas.document(), job);
 }
 
 bool TReForm::CheckFileSave()

@@ -477,8 +477,17 @@ bool TRE::ToDos()
 
 bool TRE::FilePrint()
 {
-  const QorPageDocument pages = PrintTextReport(Editor->toPlainText().split(QLatin1Char('\n')), ReportPageSetup());
-  return QorCurrentPrintSink().printPages(this, pages);
+  // The text as the editor shows it (each run in its font and style, each
+  // paragraph by its alignment) on the report's page, the job titled with
+  // the document's name.
+  const ReportPageSetup setup;
+  QorPageCanvas canvas;
+  setup.ApplyTo(canvas);
+  canvas.gotoLineTop(setup.left, setup.top);
+  canvas.printRichText(*Editor->document(), canvas.page().size.width() - setup.left - setup.right);
+  QorPrintJob job;
+  job.title = QFileInfo(fileName_).fileName();
+  return QorCurrentPrintSink().printJob(this, canvas.document(), job);
 }
 
 bool TRE::FindNext(const QString& text)

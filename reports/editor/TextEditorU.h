@@ -9,7 +9,8 @@
 // в %s?" before a change is lost and "Да се презапише ли %s" before a file
 // is replaced, finds text (case-sensitive, forward, no wrap), switches word
 // wrap (off at the start; the alignment buttons work only with it), prints
-// the text through the page layer's print sink, opens the dictionary
+// the text as it shows it (fonts, styles, alignment) through the page
+// layer's print sink, the job titled with the document's name, opens the dictionary
 // translator and sends the text to the DOS print (DosView.h) in the DOS
 // code page. ShowModal prints through DOS instead of showing the window
 // when the call's DosPrint is set or the report's RichDirectDos tune is

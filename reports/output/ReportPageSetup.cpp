@@ -105,12 +105,17 @@ QList<std::pair<qsizetype, qsizetype>> stripsOf(const QStringList& lines, qsizet
 }
 } // namespace Internal::ReportPageSetupImpl
 
+void ReportPageSetup::ApplyTo(QorPageCanvas& canvas) const
+{
+  canvas.setOrientation(orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape);
+  canvas.setPaper(paper == 1 ? QStringLiteral("A5") : paper == 3 ? QStringLiteral("A3") : QStringLiteral("A4"));
+  canvas.setMargins(left, top, right, bottom);
+}
+
 QorPageDocument PrintTextReport(const QStringList& lines, const ReportPageSetup& setup, int* pagesAcross)
 {
   QorPageCanvas canvas;
-  canvas.setOrientation(setup.orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape);
-  canvas.setPaper(setup.paper == 1 ? QStringLiteral("A5") : setup.paper == 3 ? QStringLiteral("A3") : QStringLiteral("A4"));
-  canvas.setMargins(setup.left, setup.top, setup.right, setup.bottom);
+  setup.ApplyTo(canvas);
   canvas.setFont(QStringLiteral("Courier New"), setup.fontSize);
   const double step = setup.lineHeightMm();
   const double ascent = canvas.ascent();

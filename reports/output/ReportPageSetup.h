@@ -37,6 +37,9 @@ struct VAZIRUV_EXPORT ReportPageSetup {
   static ReportPageSetup FromDefinition(int fonts, int orientation, int paper, int top, int bottom, int left,
                                         int right);
 
+  // Puts the paper, its orientation and the margins on the canvas.
+  void ApplyTo(QorPageCanvas& canvas) const;
+
   // The line height at 96 pixels per inch.
   int lineHeightPixels() const;
   double lineHeightMm() const;

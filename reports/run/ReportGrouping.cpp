@@ -155,6 +155,13 @@ QHash<QString, int> TSprTablesGrouping::BuildStructure(TSprDescription& descript
       }
     if (!hasSource || column->Kind <= 0)
       continue;
+    // A count is a number of rows whatever it counts: over a field that is
+    // no number it is a whole number, without the field's date format.
+    const bool countOfOther = column->Kind == 3 && !isNumericType(type);
+    if (countOfOther) {
+      type = FieldType::Integer;
+      size = 0;
+    }
     const QString name = column->TableFieldNameForFmla.isEmpty() ? column->Name : column->TableFieldNameForFmla;
     map.insert(name.toUpper(), position);
     column->Name = name;
@@ -163,7 +170,7 @@ QHash<QString, int> TSprTablesGrouping::BuildStructure(TSprDescription& descript
     f->setDisplayLabel(column->DisplayLabel.isEmpty() ? label : column->DisplayLabel);
     f->setDisplayWidth(column->Width);
     f->constraintMessage = column->Formula.join(QLatin1Char('\n'));
-    if (isIntegerType(type) || type == FieldType::Float || isDateTimeType(type))
+    if ((isIntegerType(type) || type == FieldType::Float || isDateTimeType(type)) && !countOfOther)
       f->displayFormat = column->Format;
   }
   return map;

@@ -743,7 +743,11 @@ bool TQorEditorFrame::CheckFileSave()
 
 void TQorEditorFrame::Print()
 {
-  QorCurrentPrintSink().printPages(this, pagesOf(*RichEdit->document()));
+  // The job titled with the file's name (the printer's queue shows it, a
+  // print to a file proposes it).
+  QorPrintJob job;
+  job.title = QFileInfo(fileName_).fileName();
+  QorCurrentPrintSink().printJob(this, pagesOf(*RichEdit->document()), job);
 }
 
 void TQorEditorFrame::PrintPreview()

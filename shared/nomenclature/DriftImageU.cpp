@@ -270,13 +270,18 @@ void TDriftImage::btnAddPicClick()
     AddPictureFromFile(dialog.selectedFiles().constFirst());
 }
 
+QStringList TDriftImage::SavePictureFilters()
+{
+  return {QStringLiteral("Всички (*.jpg *.bmp)"), QStringLiteral("JPEG картинка (*.jpg)"),
+          QStringLiteral("Всички файлове (*)"), QStringLiteral("BMP картинка (*.bmp)")};
+}
+
 void TDriftImage::btnSavePicClick()
 {
   focusClient();
   TQorSavePictureDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  const QStringList filters{QStringLiteral("Всички (*.jpg *.bmp)"), QStringLiteral("JPEG (*.jpg)"),
-                            QStringLiteral("Всички файлове (*)"), QStringLiteral("Bitmap (*.bmp)")};
+  const QStringList filters = SavePictureFilters();
   dialog.setNameFilters(filters);
   dialog.selectNameFilter(filters.value(SaveFilterIndex - 1));
   dialog.setDefaultSuffix(SaveDefaultExt);

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class DataSet;
@@ -66,6 +67,8 @@ public:
   TDriftImage(QWidget* owner, TDriftImageType imageType);
 
   TDriftImagePicture Picture;
+  // The save dialog's filters; SaveFilterIndex counts from 1 among them.
+  static QStringList SavePictureFilters();
   // The save dialog's filter index and default extension by image type.
   int SaveFilterIndex = 2;
   QString SaveDefaultExt;

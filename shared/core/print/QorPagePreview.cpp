@@ -168,6 +168,9 @@ bool QorPrinterSink::printJob(QWidget* parent, const QorPageDocument& document, 
     return false;
   }
   QPrinter printer(QPrinter::HighResolution);
+  if (!job.title.isEmpty()) {
+    printer.setDocName(job.title);
+  }
   int from = 0;
   int to = 0;
   const QorPrinterChooser& chooser = printerChooserSlot();

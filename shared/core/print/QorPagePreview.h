@@ -29,11 +29,14 @@ class QScrollArea;
 class QToolButton;
 
 // How one print is made: without the print dialog (the default printer,
-// else the dialog after all), two-sided when the printer offers it, and a
-// call before each page of each copy (copy, copies, page, pages per copy).
+// else the dialog after all), two-sided when the printer offers it, the
+// job's title (the document's name the printer's queue shows and a PDF
+// keeps as its title; none when empty), and a call before each page of each
+// copy (copy, copies, page, pages per copy).
 struct CORVEX_EXPORT QorPrintJob {
   bool noDialog = false;
   bool duplex = false;
+  QString title;
   std::function<void(int copy, int copies, int page, int pages)> onPage;
 };
 

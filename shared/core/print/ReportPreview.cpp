@@ -159,7 +159,7 @@ bool TReportPreview::SaveAsText()
       chooser ? chooser(this, QStringLiteral("Неозаглавен.txt"))
               : QFileDialog::getSaveFileName(this, QStringLiteral("Запис в текстов файл"),
                                              SaveDialogPath(QStringLiteral("Неозаглавен.txt")),
-                                             QStringLiteral("Text (*.txt);;All (*)"));
+                                             QStringLiteral("Текстов файл (*.txt);;Всички (*.*)"));
   if (name.isEmpty()) {
     return false;
   }

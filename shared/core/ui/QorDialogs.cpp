@@ -20,7 +20,7 @@
 namespace Internal::QorDialogs {
 QString pictureFilter()
 {
-  return QStringLiteral("Всички картинки (*.png *.jpg *.jpeg *.bmp *.gif *.ico *.svg);;All (*.*)");
+  return QStringLiteral("Всички картинки (*.png *.jpg *.jpeg *.bmp *.gif *.ico *.svg);;Всички (*.*)");
 }
 
 // The print dialog's own proposal for a print to a file is the home or the

@@ -413,6 +413,33 @@ TEST_F(QorEditorPanel, PrintingSendsThePagesOfTheTextToThePrintSink)
   EXPECT_GT(sink.pages, 1);
 }
 
+// "Печат" titles the print job with the file's name: a file loaded, and a
+// text that has no file yet ("Неозаглавен").
+TEST_F(QorEditorPanel, PrintIsTitledWithTheFilesName)
+{
+  struct Sink : QorPrintSink {
+    QStringList titles;
+    bool printPages(QWidget*, const QorPageDocument&) override { return true; }
+    bool printJob(QWidget* parent, const QorPageDocument& document, const QorPrintJob& job) override
+    {
+      titles << job.title;
+      return printPages(parent, document);
+    }
+  } sink;
+  QorPrintSink* previous = SetQorPrintSink(&sink);
+  editor->SetText(QStringLiteral("Без файл"));
+  option(uevoPrintFile)->trigger();
+  const QString file = TestSupport::newTempFolder(QStringLiteral("editor-print")) + QStringLiteral("/Писмо.rtf");
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write("{\\rtf1\\ansi Letter\\par}");
+  out.close();
+  ASSERT_TRUE(frame()->LoadFile(file));
+  option(uevoPrintFile)->trigger();
+  SetQorPrintSink(previous);
+  EXPECT_EQ(sink.titles, (QStringList{QStringLiteral("Неозаглавен"), QStringLiteral("Писмо.rtf")}));
+}
+
 TEST(DosPrintCommand, FoundOnlyWhenItsProgramExists)
 {
   const struct {

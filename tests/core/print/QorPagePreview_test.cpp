@@ -586,6 +586,30 @@ TEST(QorPagePreview, SaveDialogsStartInTheExportFolder)
   EXPECT_EQ(started, (QStringList{QDir(folder).absolutePath(), QDir(folder).absolutePath()}));
 }
 
+// "Запис в текстов файл" proposes "Неозаглавен.txt" with the filters in
+// Bulgarian, worded as the program's other save dialogs word them.
+TEST(QorPagePreview, TheTextSaveDialogOffersItsFiltersInBulgarian)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  SetExportFolder(TestSupport::newTempFolder(QStringLiteral("exports")));
+  SetReportTextNameChooser({});
+  TReportPreview preview(twoPages(), QStringLiteral("Справка"));
+  QStringList filters;
+  QString proposed;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+    filters = dialog->nameFilters();
+    const QStringList selected = dialog->selectedFiles();
+    proposed = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
+    dialog->reject();
+  });
+  EXPECT_FALSE(preview.SaveAsText());
+  SetExportFolder(QString());
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("Текстов файл (*.txt)"), QStringLiteral("Всички (*.*)")}));
+  EXPECT_EQ(proposed, QStringLiteral("Неозаглавен.txt"));
+}
+
 // Print to a file that is there: replaced only after Yes.
 TEST(QorPagePreview, PrintToAFileReplacesItOnlyAfterYes)
 {

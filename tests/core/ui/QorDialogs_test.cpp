@@ -1,5 +1,6 @@
 #include "QorDialogs.h"
 
+#include "DriftImageU.h"
 #include "GlobalUFiles.h"
 #include "GlobalUInterface.h"
 #include "GlobalUMessages.h"
@@ -9,6 +10,8 @@
 #include "QorWindowFit.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -152,6 +155,38 @@ TEST_F(SaveWhereTheUserLooks, SaveDialogsStartInTheExportFolder)
     EXPECT_EQ(dialog->directory().absolutePath(), folder) << dialog->metaObject()->className();
   }
 }
+
+// The filters the file dialogs offer, read without showing them: in
+// Bulgarian, as the program's other save dialogs word them.
+struct DialogFilterCase {
+  const char* name;
+  std::function<QStringList()> filters;
+  QStringList expected;
+};
+
+void PrintTo(const DialogFilterCase& c, std::ostream* out) { *out << c.name; }
+
+class FileDialogFilters : public OwnedDialogs, public ::testing::WithParamInterface<DialogFilterCase> {};
+
+TEST_P(FileDialogFilters, AreInBulgarian)
+{
+  EXPECT_EQ(GetParam().filters(), GetParam().expected);
+}
+
+const QStringList kPictureFilters{QStringLiteral("Всички картинки (*.png *.jpg *.jpeg *.bmp *.gif *.ico *.svg)"),
+                                  QStringLiteral("Всички (*.*)")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, FileDialogFilters,
+    ::testing::Values(DialogFilterCase{"OpenPicture", [] { return TQorOpenPictureDialog().nameFilters(); },
+                                       kPictureFilters},
+                      DialogFilterCase{"SavePicture", [] { return TQorSavePictureDialog().nameFilters(); },
+                                       kPictureFilters},
+                      // The picture pane's save dialog: its filter index 2 is the JPEG entry, 4 the BMP one.
+                      DialogFilterCase{"PicturePaneSave", [] { return TDriftImage::SavePictureFilters(); },
+                                       {QStringLiteral("Всички (*.jpg *.bmp)"), QStringLiteral("JPEG картинка (*.jpg)"),
+                                        QStringLiteral("Всички файлове (*)"), QStringLiteral("BMP картинка (*.bmp)")}}),
+    [](const ::testing::TestParamInfo<DialogFilterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveWhereTheUserLooks, PrintToAFileProposesTheExportFolder)
 {

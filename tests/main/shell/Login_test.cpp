@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "QStringPrint.h"
 
 #include <QLabel>
 #include <QCryptographicHash>
@@ -117,6 +118,16 @@ TEST_F(Login, CommandLinePassword)
   EXPECT_FALSE(dlg->TryPassword(QStringLiteral("nobody")));
   EXPECT_TRUE(dlg->Password->text().isEmpty());
   EXPECT_EQ(LoggedOperator, 0);
+}
+
+// The window is known by its role, which does not change with its caption:
+// the start benchmark waits for the drawn window of that role, so that a
+// start that shows anything else (an error box) is never timed as a start.
+TEST_F(Login, TheWindowsRoleIsItsObjectName)
+{
+  TPasswordDlg* dlg = PasswordDlg();
+  EXPECT_EQ(dlg->windowRole(), QStringLiteral("PasswordDlg"));
+  EXPECT_EQ(dlg->windowRole(), dlg->objectName());
 }
 
 TEST_F(Login, TheDialogStaysOpenAfterAWrongPassword)

@@ -133,6 +133,36 @@ TEST(TextOutputBytes, ACharacterTheCodePageLacksBecomesAQuestionMarkNeverTheEndO
   EXPECT_FALSE(dos.contains('\x1A'));
 }
 
+// The save dialogs' filters of the run's output files (the text output by
+// its file type, the designer's "Запис в RTF", the PDF of a report): in
+// Bulgarian, as the program's other save dialogs word them; the PDF's is
+// the preview's own save dialog's, kept as that dialog words it.
+struct OutputFilterCase {
+  const char* name;
+  int fileType;
+  const char* filter;
+};
+
+void PrintTo(const OutputFilterCase& c, std::ostream* out) { *out << c.name; }
+
+class OutputFileFilters : public ::testing::TestWithParam<OutputFilterCase> {};
+
+TEST_P(OutputFileFilters, EachFileTypeHasItsFilter)
+{
+  EXPECT_EQ(OutputFileFilter(GetParam().fileType), S(GetParam().filter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, OutputFileFilters,
+                         ::testing::Values(OutputFilterCase{"None", bsfNone, ""},
+                                           OutputFilterCase{"Text", bsfText, "Текстов файл (*.txt)|*.txt"},
+                                           OutputFilterCase{"Rtf", bsfRtf, "RTF файл (*.rtf)|*.rtf"},
+                                           OutputFilterCase{"Pdf", bsfPdf, "PDF Files (*.pdf)|*.pdf"},
+                                           OutputFilterCase{"Xml", bsfXml, "XML файл (*.xml)|*.xml"},
+                                           OutputFilterCase{"Unknown", 5, ""}),
+                         [](const ::testing::TestParamInfo<OutputFilterCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(PrintStart, MultiFileWritesOneFileNamedFromEachRow)
 {
   const QString description =

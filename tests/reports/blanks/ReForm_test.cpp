@@ -4,6 +4,7 @@
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "ObjRefU.h"
+#include "QorPagePreview.h"
 #include "ReForm.h"
 #include "ReportCallContext.h"
 #include "RtfText.h"
@@ -249,6 +250,35 @@ TEST_F(ReForm, AnExistingBlankIsLoadedAndSavedAsRtf)
   ASSERT_TRUE(RtfToDocument(f.readAll(), back));
   EXPECT_EQ(back.toPlainText(), QStringLiteral("Здравей, {Name}!"));
   EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Запис на промените в %1?").arg(file)});
+}
+
+// "Печат" prints the blank as the editor holds it, the job titled with the
+// blank file's name.
+TEST_F(ReForm, PrintIsTitledWithTheBlanksName)
+{
+  const QString file = folder + QStringLiteral("/letter.rtf");
+  writeBlank(file, QStringLiteral("Здравей, {Name}"));
+  auto form = formFor(file);
+  struct Sink : QorPrintSink {
+    bool printPages(QWidget*, const QorPageDocument& document) override
+    {
+      for (const QorPageData& p : document.pages)
+        for (const QorPageOp& t : p.texts())
+          texts << t.text;
+      return true;
+    }
+    bool printJob(QWidget* parent, const QorPageDocument& document, const QorPrintJob& job) override
+    {
+      titles << job.title;
+      return printPages(parent, document);
+    }
+    QStringList texts, titles;
+  } sink;
+  QorPrintSink* previous = SetQorPrintSink(&sink);
+  form->FilePrint();
+  SetQorPrintSink(previous);
+  EXPECT_EQ(sink.titles, QStringList{QStringLiteral("letter.rtf")});
+  EXPECT_EQ(sink.texts.join(QString()), QStringLiteral("Здравей, {Name}"));
 }
 
 // The blank editor has no confirming button: Enter in the fixed width and

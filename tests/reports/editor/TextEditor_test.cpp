@@ -6,11 +6,13 @@
 #include "ObjRefU.h"
 #include "QorPagePreview.h"
 #include "ReportCallContext.h"
+#include "ReportPageSetup.h"
 #include "ReportTextHelpers.h"
 #include "RtfText.h"
 #include "TestSupport.h"
 #include "TextEditorU.h"
 #include "VaziruvLibraryExports.h"
+#include "print/PdfProbe.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,9 +20,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QApplication>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -293,6 +298,53 @@ TEST_F(ReportTextEditor, PrintGoesThroughThePrintSink)
   EXPECT_TRUE(re.FilePrint());
   SetQorPrintSink(previous);
   EXPECT_EQ(sink.texts, (QStringList{QStringLiteral("първи"), QStringLiteral("втори")}));
+}
+
+// "Печат" prints the text as the editor shows it, through the page layer, the
+// job titled with the document's name: read back from the PDF the printer
+// writes, a bold word is in a bold font and a centred line stands in the
+// middle between the page's margins.
+TEST_F(ReportTextEditor, PrintIsTheFormattedTextTitledWithTheDocumentsName)
+{
+  const QString pdf = folder_ + QStringLiteral("/printed.pdf");
+  SetQorPrinterChooser([&](QWidget*, QPrinter& printer, bool, int, int* from, int* to) {
+    *from = 0;
+    *to = 0;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  });
+  TRE re;
+  re.SetFileName(folder_ + QStringLiteral("/Заплати.rtf"));
+  re.SetLines({QStringLiteral("Сума удебелена тук"), QStringLiteral("Средата")});
+  re.ToggleWordWrap(); // the alignment buttons work with word wrap
+  QTextCursor cursor(re.Editor->document());
+  cursor.movePosition(QTextCursor::NextWord);
+  cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+  re.Editor->setTextCursor(cursor);
+  re.BoldButton->click();
+  cursor.movePosition(QTextCursor::NextBlock);
+  re.Editor->setTextCursor(cursor);
+  re.CenterAlign->click();
+  const bool printed = re.FilePrint();
+  SetQorPrinterChooser({});
+  ASSERT_TRUE(printed);
+  EXPECT_TRUE(PdfProbe::info(pdf).contains(QStringLiteral("Title:           Заплати.rtf"))) << PdfProbe::info(pdf).toStdString();
+  const QString fonts = PdfProbe::fonts(pdf);
+  EXPECT_TRUE(fonts.contains(QStringLiteral("Mono-Bold"))) << fonts.toStdString();
+  EXPECT_TRUE(fonts.contains(QRegularExpression(QStringLiteral("LiberationMono\\s")))) << fonts.toStdString();
+  const QList<PdfProbe::Word> words = PdfProbe::words(pdf);
+  QStringList texts;
+  for (const PdfProbe::Word& w : words)
+    texts << w.text;
+  ASSERT_EQ(texts, (QStringList{QStringLiteral("Сума"), QStringLiteral("удебелена"), QStringLiteral("тук"),
+                                QStringLiteral("Средата")}));
+  const ReportPageSetup setup;
+  const QSizeF page = PdfProbe::pageSize(pdf);
+  EXPECT_NEAR(PdfProbe::ptToMm(words.first().xMin), setup.left, 0.5);
+  const double middle = PdfProbe::ptToMm((words.last().xMin + words.last().xMax) / 2);
+  EXPECT_NEAR(middle, (setup.left + PdfProbe::ptToMm(page.width()) - setup.right) / 2, 0.5);
+  EXPECT_GE(words.last().yMin, words.first().yMax); // the line below
 }
 
 } // namespace TextEditorTest

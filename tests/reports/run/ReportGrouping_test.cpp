@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <tuple>
 
@@ -244,6 +245,121 @@ INSTANTIATE_TEST_SUITE_P(
                 {day(2024, 4, 30), day(2024, 5, 1), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 1), Qt::UTC)},
                 {{8 + 16, 40 + 50, 2}, {1 + 32, 10 + 30 + 60, 3}, {2, 20, 1}}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Every aggregate kind over every kind of field a report's result carries
+// (TFieldRef::CreateField: text of its width, text of another kind, whole
+// number, row number, date, amount), through the run as a user's report
+// runs: three rows grouped by town, (Русе a), (Варна b), (Русе c), each
+// column shown as the user sees it, "Варна <value> | Русе <value>". A count
+// is the group's number of rows whatever its field; a sum and an average of
+// a field that is no number keep its greatest value, as while the group is
+// read.
+struct AggregateCase {
+  const char* name;
+  int fieldType;      // the definition's
+  FieldType source;   // the caller's field
+  const char* format; // the definition's and the columns'
+  QVariantList values; // Русе, Варна, Русе
+  // Shown: sum, average, count, minimum, maximum, first, last.
+  std::array<const char*, 7> shown;
+};
+
+void PrintTo(const AggregateCase& c, std::ostream* out) { *out << c.name; }
+
+class AggregateOverFieldKinds : public QuietTest, public ::testing::WithParamInterface<AggregateCase> {};
+
+TEST_P(AggregateOverFieldKinds, EachKindAggregatesTheGroupsAsShown)
+{
+  const AggregateCase& c = GetParam();
+  TSprDescription d;
+  addDef(d, QStringLiteral("Town"), 7);
+  addDef(d, QStringLiteral("Value"), c.fieldType, false, QLatin1String(c.format));
+  MemDataSet source;
+  source.addField(QStringLiteral("Town"), FieldType::String, 20);
+  if (c.fieldType != 9) // a row number is the run's own
+    source.addField(QStringLiteral("Value"), c.source, c.source == FieldType::String ? 20 : 0);
+  source.open();
+  const QStringList towns{QStringLiteral("Русе"), QStringLiteral("Варна"), QStringLiteral("Русе")};
+  for (int i = 0; i < towns.size(); ++i)
+    addRow(source, {towns.at(i), c.values.value(i)});
+  d.RebuildResultTable();
+  auto by = std::make_unique<TGroupBy>();
+  by->SetField(d.Fields.FindByFieldName(QStringLiteral("Town")));
+  d.GroupBy.Add(std::move(by));
+  const int kinds[] = {1, 2, 3, 4, 5, 10, 11};
+  for (int kind : kinds) {
+    auto t = std::make_unique<TSprTables>();
+    t->Kind = kind;
+    t->TableFieldNameForFmla = QStringLiteral("K%1").arg(kind);
+    t->Format = QLatin1String(c.format); // as the editor copies it from the field
+    t->Tag = d.TableColumns.Count() + 100;
+    t->SetField(d.Fields.FindByFieldName(QStringLiteral("Value")));
+    d.TableColumns.Add(std::move(t));
+  }
+  ASSERT_TRUE(TRepDog().RunDescription(d, source));
+  const TDoublememTable& g = *d.ResultTable();
+  ASSERT_EQ(g.recordCount(), 2);
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    const Field* f = g.fieldByName(QStringLiteral("K%1").arg(kinds[i]));
+    QStringList groups;
+    for (int row = 0; row < g.recordCount(); ++row)
+      groups << g.valueAt(row, g.fieldByName(QStringLiteral("Town"))).toString() + QLatin1Char(' ') +
+                    g.displayTextAt(row, f);
+    EXPECT_EQ(groups.join(QStringLiteral(" | ")), QString::fromUtf8(c.shown.at(i))) << "kind " << kinds[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, AggregateOverFieldKinds,
+    ::testing::Values(
+        AggregateCase{"Text",
+                      7,
+                      FieldType::String,
+                      "",
+                      {QStringLiteral("Boris"), QStringLiteral("Ana"), QStringLiteral("Vera")},
+                      {"Варна Ana | Русе Vera", "Варна Ana | Русе Vera", "Варна 1 | Русе 2", "Варна Ana | Русе Boris",
+                       "Варна Ana | Русе Vera", "Варна Ana | Русе Boris", "Варна Ana | Русе Vera"}},
+        // A field whose kind the definitions know no code for (a Boolean one)
+        // is text: its values as the data set writes a Boolean as text.
+        AggregateCase{"AnotherKindAsText",
+                      0,
+                      FieldType::Boolean,
+                      "",
+                      {true, false, true},
+                      {"Варна False | Русе True", "Варна False | Русе True", "Варна 1 | Русе 2", "Варна False | Русе True",
+                       "Варна False | Русе True", "Варна False | Русе True", "Варна False | Русе True"}},
+        AggregateCase{"WholeNumber",
+                      4,
+                      FieldType::Integer,
+                      "",
+                      {3, 4, 5},
+                      {"Варна 4 | Русе 8", "Варна 4 | Русе 4", "Варна 1 | Русе 2", "Варна 4 | Русе 3", "Варна 4 | Русе 5",
+                       "Варна 4 | Русе 3", "Варна 4 | Русе 5"}},
+        // Numbered after the grouping: empty while the groups are read.
+        AggregateCase{"RowNumber",
+                      9,
+                      FieldType::Integer,
+                      "",
+                      {},
+                      {"Варна 0 | Русе 0", "Варна 0 | Русе 0", "Варна 1 | Русе 2", "Варна  | Русе ", "Варна  | Русе ",
+                       "Варна  | Русе ", "Варна  | Русе "}},
+        AggregateCase{"Date",
+                      5,
+                      FieldType::DateTime,
+                      "dd.mm.yyyy",
+                      {day(2024, 3, 5), day(2024, 1, 10), day(2024, 2, 1)},
+                      {"Варна 10.01.2024 | Русе 05.03.2024", "Варна 10.01.2024 | Русе 05.03.2024", "Варна 1 | Русе 2",
+                       "Варна 10.01.2024 | Русе 01.02.2024", "Варна 10.01.2024 | Русе 05.03.2024",
+                       "Варна 10.01.2024 | Русе 05.03.2024", "Варна 10.01.2024 | Русе 01.02.2024"}},
+        AggregateCase{"Amount",
+                      10,
+                      FieldType::Float,
+                      "0.00",
+                      {3.0, 4.0, 5.0},
+                      {"Варна 4.00 | Русе 8.00", "Варна 4.00 | Русе 4.00", "Варна 1.00 | Русе 2.00",
+                       "Варна 4.00 | Русе 3.00", "Варна 4.00 | Русе 5.00", "Варна 4.00 | Русе 3.00",
+                       "Варна 4.00 | Русе 5.00"}}),
+    [](const ::testing::TestParamInfo<AggregateCase>& info) { return std::string(info.param.name); });
 
 // Rows hidden by a filter: the sort of what is left does not know where its
 // values change, so each row is compared with the one before.
