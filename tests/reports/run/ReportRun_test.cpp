@@ -497,4 +497,105 @@ TEST(ReportRunCopies, ColumnCopiesGiveTheRowsOfACopyRowByRow)
   }
 }
 
+
+// A report over a source whose texts the description gives other widths:
+// the run over the source itself against the run over the copy it made
+// before its conditions (CopyDataSetCellByCell, texts without trailing
+// blanks), over random rows, conditions on the texts and numbers, grouped
+// or ordered. The run reads the texts where they are when none ends in a
+// blank (odd seeds keep a blank in some); every result cell alike.
+TEST(ReportRunCopies, ARunOverTextsOfOtherWidthsGivesWhatItGivesOverTheirCopy)
+{
+  const int ops[] = {1, 2, 3, 4, 5, 6, 12, 13, 14, 15};
+  const char* const values[] = {"Иван", "ab", "Щ", "x y", "Иванab", "ab*", "И%", "Иван,ab"};
+  for (int seed = 1; seed <= 200; ++seed) {
+    std::mt19937 gen{std::uint32_t(seed)};
+    MemDataSet source;
+    source.addField(QStringLiteral("Name"), FieldType::WideString, 255);
+    source.addField(QStringLiteral("Town"), FieldType::String, 30);
+    source.addField(QStringLiteral("Qty"), FieldType::Integer);
+    source.addField(QStringLiteral("Price"), FieldType::Float);
+    source.open();
+    const bool blanks = seed % 2 == 1;
+    const int rows = int(gen() % 50);
+    for (int r = 0; r < rows; ++r) {
+      QVariantList row;
+      for (int t = 0; t < 2; ++t) {
+        QVariant text = randomText(gen);
+        if (!blanks && text.isValid()) {
+          QString v = text.toString();
+          while (v.endsWith(u' '))
+            v.chop(1);
+          text = v;
+        }
+        row << text;
+      }
+      row << (gen() % 6 == 0 ? QVariant() : QVariant(int(gen() % 40) - 10))
+          << (gen() % 6 == 0 ? QVariant() : QVariant(double(gen() % 1000) / 8));
+      addRow(source, row);
+    }
+    if (seed % 5 == 0)
+      source.sortBy(QStringLiteral("Town;Price:D"));
+    const QString textField = gen() % 2 == 0 ? QStringLiteral("Name") : QStringLiteral("Town");
+    const int textOp = ops[gen() % std::size(ops)];
+    const QString textValue = QString::fromUtf8(values[gen() % std::size(values)]);
+    const int joint = gen() % 3 == 0 ? 0 : (gen() % 2 == 0 ? 7 : 8);
+    const int numberOp = ops[gen() % 4];
+    const QString numberValue = QString::number(int(gen() % 20));
+    const bool grouped = gen() % 2 == 0;
+    // The description, made alike for both runs.
+    auto describe = [&](TSprDescription& d) {
+      addDef(d, QStringLiteral("Name"), 7)->Width = 3;
+      addDef(d, QStringLiteral("Town"), 7)->Width = 40;
+      addDef(d, QStringLiteral("Qty"), 4, true);
+      addDef(d, QStringLiteral("Price"), 10);
+      auto condition = [&](const QString& field, int op, const QVariant& value) {
+        auto c = std::make_unique<TCondition>();
+        c->Operator = op;
+        if (!field.isEmpty())
+          c->SetField(d.Fields.FindByFieldName(field));
+        c->Value = value;
+        d.Conditions.Add(std::move(c));
+      };
+      condition(textField, textOp, textValue);
+      if (joint != 0) {
+        condition(QString(), joint, QVariant());
+        condition(QStringLiteral("Qty"), numberOp, numberValue);
+      }
+      if (grouped) {
+        auto g = std::make_unique<TGroupBy>();
+        g->SetField(d.Fields.FindByFieldName(textField));
+        d.GroupBy.Add(std::move(g));
+        for (int kind : {1, 3, 4, 11}) {
+          auto t = std::make_unique<TSprTables>();
+          t->Kind = kind;
+          t->TableFieldNameForFmla = QStringLiteral("C%1").arg(kind);
+          t->Tag = d.TableColumns.Count() + 100;
+          t->SetField(d.Fields.FindByFieldName(kind == 4 ? QStringLiteral("Price") : QStringLiteral("Qty")));
+          d.TableColumns.Add(std::move(t));
+        }
+      } else {
+        auto o = std::make_unique<TOrderBy>();
+        o->SetField(d.Fields.FindByFieldName(textField));
+        d.OrderBy.Add(std::move(o));
+      }
+      d.RebuildResultTable();
+    };
+    TSprDescription overSource, overCopy;
+    describe(overSource);
+    describe(overCopy);
+    auto copy = TSprRunSteps::CopyDataSetCellByCell(source, overCopy);
+    TRepDog a, b;
+    const bool ranOverSource = a.RunDescription(overSource, source);
+    ASSERT_EQ(ranOverSource, b.RunDescription(overCopy, *copy)) << "seed " << seed;
+    ASSERT_EQ(a.ErrorText(), b.ErrorText()) << "seed " << seed;
+    if (!ranOverSource)
+      continue; // the same error either way
+    ASSERT_TRUE(overSource.ResultTable() && overCopy.ResultTable()) << "seed " << seed;
+    expectSameRows(*overSource.ResultTable(), *overCopy.ResultTable(), seed);
+    if (::testing::Test::HasFatalFailure())
+      return;
+  }
+}
+
 } // namespace ReportRunTest
