@@ -236,15 +236,8 @@ bool TConditionsNavObjectList::ApplyFilter(const QString& text, DataSet& input, 
     lastKey = std::max(lastKey, key ? result.valueAt(r, key).toLongLong() : 0);
   // The passing rows first, then their values column by column: each column
   // is read and written in one sweep, which keeps it in the caches.
-  std::vector<int> passing;
-  passing.reserve(std::size_t(input.recordCount()));
-  {
-    DataSetWalk walk(input, DataSetWalk::NoBusyCursor);
-    int index = 0;
-    for (input.first(); !input.eof(); input.next(), ++index)
-      if (!expression || expression->evaluate())
-        passing.push_back(index);
-  }
+  const std::vector<int> passing =
+      input.visibleRowsWhere([&] { return !expression || expression->evaluate(); });
   const std::size_t first = result.appendRawNulls(passing.size());
   if (key)
     for (std::size_t i = 0; i < passing.size(); ++i)

@@ -306,6 +306,11 @@ public:
   // without a QVariant.
   void setFieldFrom(Field* field, const DataSet& source, int recIndex, const Field* sourceField);
   QString displayTextAt(int recIndex, const Field* field) const;
+  // The visible rows (indexes from 0, in order) for which holds() is true,
+  // asked with each row's fields read as the current record's, as a filter
+  // reads them: the cursor stays where it is and nobody hears of the rows
+  // (a pending edit is posted first, as a move of the cursor posts it).
+  std::vector<int> visibleRowsWhere(const std::function<bool()>& holds);
 
   // Removes all rows (the fields stay).
   void emptyTable();
