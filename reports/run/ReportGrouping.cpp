@@ -206,6 +206,22 @@ bool groupRows(DataSet& r, DataSet& g, const QHash<QString, int>& sourceIndex, b
     c.numeric = isNumericType(f->dataType());
     columns.push_back(c);
   }
+  // The sums, averages and counts of number columns are read straight from
+  // the typed column (a count reads nothing); the other columns fold values.
+  std::vector<const Field::Column*> typed(columns.size(), nullptr);
+  std::vector<bool> countOnly(columns.size(), false);
+  std::vector<const Field::Column*> read; // fetched some rows ahead: the sorted rows lie scattered
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Column& c = columns[i];
+    if (c.numeric && c.kind == 3) {
+      countOnly[i] = true;
+    } else if (c.numeric && (c.kind == 1 || c.kind == 2) && isNumeric(*c.source)) {
+      typed[i] = &c.source->column();
+      read.push_back(typed[i]);
+    } else {
+      read.push_back(&c.source->column());
+    }
+  }
   // Where the group fields are texts or whole numbers, their codes in the
   // comparator's order are equal under the letter-case rule exactly when
   // SameValue says so: the groups are told from the codes (below), or the
@@ -225,27 +241,16 @@ bool groupRows(DataSet& r, DataSet& g, const QHash<QString, int>& sourceIndex, b
     for (const auto& k : keys)
       keyFields.push_back(k.first);
     groups = r.groupCodes(keyFields, exactCase, groupOf);
+    // Each group keeps a state per column it folds: groups nearly as many as
+    // the rows would make those states outgrow the rows, so R is sorted then.
+    const auto folded = std::size_t(std::count(countOnly.begin(), countOnly.end(), false));
+    if (groups * folded > std::max<std::size_t>(std::size_t(r.recordCount()), 65536))
+      groups = 0;
   }
   if (groups == 0)
     TSprRunSteps::SortRows(r, names.join(QLatin1Char(';')));
   if (!g.active())
     g.open();
-  // The sums, averages and counts of number columns are read straight from
-  // the typed column (a count reads nothing); the other columns fold values.
-  std::vector<const Field::Column*> typed(columns.size(), nullptr);
-  std::vector<bool> countOnly(columns.size(), false);
-  std::vector<const Field::Column*> read; // fetched some rows ahead: the sorted rows lie scattered
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const Column& c = columns[i];
-    if (c.numeric && c.kind == 3) {
-      countOnly[i] = true;
-    } else if (c.numeric && (c.kind == 1 || c.kind == 2) && isNumeric(*c.source)) {
-      typed[i] = &c.source->column();
-      read.push_back(typed[i]);
-    } else {
-      read.push_back(&c.source->column());
-    }
-  }
   if (groups > 0) {
     // The rows in their own order, each folded into its group's column
     // states (a group's rows in the order the sort would give them, since

@@ -450,6 +450,47 @@ TEST(GroupRows, GroupsToldFromCodesAreThoseOfTheSortedWalk)
   }
 }
 
+// Groups as many as the rows: their states for one folded column are kept
+// (R keeps its order), for two they would outgrow the rows and R is sorted;
+// either way the grouped table is that of the sorted walk.
+TEST(GroupRows, GroupsAsManyAsTheRowsAreSortedWhenTheirStatesWouldOutgrowThem)
+{
+  constexpr int rows = 40000;
+  for (const int folded : {1, 2}) {
+    SCOPED_TRACE(folded);
+    MemDataSet r;
+    r.addField(QStringLiteral("K"), FieldType::Integer)->tag = 7;
+    r.addField(QStringLiteral("Amount"), FieldType::Float);
+    r.open();
+    r.disableControls();
+    for (int row = 0; row < rows; ++row) {
+      r.append();
+      r.field(0)->setAsInteger((row * 7919) % rows); // every key once, out of order
+      r.field(1)->setAsFloat(row * 0.5);
+      r.post();
+    }
+    r.enableControls();
+    MemDataSet byCodes, sorted;
+    QHash<QString, int> index;
+    for (MemDataSet* g : {&byCodes, &sorted}) {
+      g->addField(QStringLiteral("RecID"), FieldType::AutoInc);
+      g->addField(QStringLiteral("K"), FieldType::Integer)->tag = 7;
+      g->addField(QStringLiteral("Sum"), FieldType::Float)->tag = 1;
+      if (folded == 2)
+        g->addField(QStringLiteral("Last"), FieldType::Float)->tag = 11;
+      g->open();
+    }
+    index.insert(QStringLiteral("SUM"), 1);
+    index.insert(QStringLiteral("LAST"), 1);
+    ASSERT_TRUE(TGroupByNavObjectList::GroupRows(r, byCodes, index));
+    EXPECT_EQ(r.sortText().isEmpty(), folded == 1);
+    ASSERT_TRUE(TGroupByNavObjectList::GroupSortedRows(r, sorted, index));
+    ASSERT_EQ(byCodes.recordCount(), rows);
+    for (int i = 0; i < byCodes.fieldCount(); ++i)
+      EXPECT_EQ(column(byCodes, byCodes.field(i)->fieldName()), column(sorted, sorted.field(i)->fieldName()));
+  }
+}
+
 // The table of the walk's two ways: every group-field kind, and whether the
 // groups are told from codes, which leaves R in its order, or R is sorted.
 class GroupWalkKinds : public ::testing::TestWithParam<KeyKind> {};
