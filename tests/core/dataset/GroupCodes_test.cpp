@@ -34,10 +34,14 @@ QVariant randomValue(FieldType type, std::mt19937& gen)
   }
 }
 
-TEST(GroupCodes, GroupsAreThoseOfTheComparatorInItsOrder)
+// Over 300 random tables of one to three keys of the given types (values
+// from value), some rows hidden by a filter or the table sorted by another
+// field, in either case mode: the groups groupCodes gives are the
+// comparator's (the visible rows sorted by it, stable, numbered where a key
+// changes); returns how many tables were coded.
+template <std::size_t N, typename Value>
+int expectTheComparatorsGroups(const FieldType (&types)[N], Value value)
 {
-  const FieldType types[] = {FieldType::String, FieldType::WideString, FieldType::Integer, FieldType::LargeInt,
-                             FieldType::Boolean, FieldType::Float,      FieldType::Date,    FieldType::DateTime};
   int coded = 0;
   for (int seed = 1; seed <= 300; ++seed) {
     std::mt19937 gen{std::uint32_t(seed)};
@@ -51,7 +55,7 @@ TEST(GroupCodes, GroupsAreThoseOfTheComparatorInItsOrder)
     for (int r = 0; r < rows; ++r) {
       ds.append();
       for (int k = 0; k < keys; ++k)
-        ds.field(k)->setValue(randomValue(ds.field(k)->dataType(), gen));
+        ds.field(k)->setValue(value(ds.field(k)->dataType(), gen));
       ds.field(keys)->setAsInteger(int(gen() % 4));
       ds.post();
     }
@@ -73,7 +77,9 @@ TEST(GroupCodes, GroupsAreThoseOfTheComparatorInItsOrder)
       continue;
     }
     ++coded;
-    ASSERT_EQ(groupOf.size(), n) << "seed " << seed;
+    EXPECT_EQ(groupOf.size(), n) << "seed " << seed;
+    if (groupOf.size() != n)
+      continue;
     // The comparator's groups: the visible rows sorted by it, stable.
     auto compare = [&](std::size_t a, std::size_t b) {
       for (const Field* f : fields)
@@ -94,7 +100,48 @@ TEST(GroupCodes, GroupsAreThoseOfTheComparatorInItsOrder)
     EXPECT_EQ(groups, std::size_t(group) + 1) << "seed " << seed;
     EXPECT_EQ(groupOf, expected) << "seed " << seed;
   }
-  EXPECT_GT(coded, 150); // most tables are coded: the check compares something
+  return coded;
+}
+
+TEST(GroupCodes, GroupsAreThoseOfTheComparatorInItsOrder)
+{
+  const FieldType types[] = {FieldType::String, FieldType::WideString, FieldType::Integer, FieldType::LargeInt,
+                             FieldType::Boolean, FieldType::Float,      FieldType::Date,    FieldType::DateTime};
+  EXPECT_GT(expectTheComparatorsGroups(types, randomValue), 150); // most tables are coded: the check compares something
+}
+
+// A random value of a type from values the comparator calls equal though
+// their bits differ, or tells apart though they look alike: texts whose
+// letters fold alike (Ё/ё, Ѝ/ѝ, the Kelvin sign and k, Σ/σ/ς), with and
+// without a trailing blank, empty beside Null; -0 beside 0 and amounts a
+// rounding apart; times apart by milliseconds.
+QVariant lookAlikeValue(FieldType type, std::mt19937& gen)
+{
+  if (gen() % 6 == 0)
+    return QVariant();
+  const int pick = int(gen() % 7);
+  static const char16_t* const texts[] = {u"Ёлка", u"ёлка", u"Ѝ", u"ѝ", u"\u212A", u"k", u"σς"};
+  static const char16_t* const more[] = {u"σσ", u"ΣΣ", u"ς", u"", u"ab ", u"ab", u"AB"};
+  switch (type) {
+  case FieldType::String:
+  case FieldType::WideString:
+  case FieldType::Memo:
+  case FieldType::WideMemo: return QString::fromUtf16(gen() % 2 == 0 ? texts[pick] : more[pick]);
+  case FieldType::SmallInt: return QList<int>{-32768, -1, 0, 0, 1, 7, 32767}[pick];
+  case FieldType::Word: return QList<int>{0, 1, 2, 2, 500, 9, 65535}[pick];
+  case FieldType::Float:
+  case FieldType::Currency:
+  case FieldType::BCD: return QList<double>{-0.0, 0.0, 0.1, 1e-300, -1e300, 0.30000000000000004, 0.3}[pick];
+  default: return QTime(pick % 3, 0, 0, pick * 100);
+  }
+}
+
+TEST(GroupCodes, ValuesEqualWithOtherBitsShareAGroupAndLookAlikesDoNot)
+{
+  const FieldType types[] = {FieldType::String,   FieldType::WideString, FieldType::Memo, FieldType::WideMemo,
+                             FieldType::SmallInt, FieldType::Word,       FieldType::Float, FieldType::Currency,
+                             FieldType::BCD,      FieldType::Time};
+  EXPECT_GT(expectTheComparatorsGroups(types, lookAlikeValue), 150);
 }
 
 } // namespace
