@@ -549,18 +549,10 @@ TEST(ReportRunCopies, ARunOverTextsOfOtherWidthsGivesWhatItGivesOverTheirCopy)
       addDef(d, QStringLiteral("Town"), 7)->Width = 40;
       addDef(d, QStringLiteral("Qty"), 4, true);
       addDef(d, QStringLiteral("Price"), 10);
-      auto condition = [&](const QString& field, int op, const QVariant& value) {
-        auto c = std::make_unique<TCondition>();
-        c->Operator = op;
-        if (!field.isEmpty())
-          c->SetField(d.Fields.FindByFieldName(field));
-        c->Value = value;
-        d.Conditions.Add(std::move(c));
-      };
-      condition(textField, textOp, textValue);
+      addCondition(d, textField, textOp, textValue);
       if (joint != 0) {
-        condition(QString(), joint, QVariant());
-        condition(QStringLiteral("Qty"), numberOp, numberValue);
+        addCondition(d, QString(), joint, QVariant());
+        addCondition(d, QStringLiteral("Qty"), numberOp, numberValue);
       }
       if (grouped) {
         auto g = std::make_unique<TGroupBy>();
@@ -596,6 +588,143 @@ TEST(ReportRunCopies, ARunOverTextsOfOtherWidthsGivesWhatItGivesOverTheirCopy)
     if (::testing::Test::HasFatalFailure())
       return;
   }
+}
+
+// The run over a source of every field kind a report source carries, its
+// texts given other widths by the description (so the run copied it before
+// its conditions), against the run over that copy: the source with a record
+// filter, as the detail of a master, sorted, or plain; trailing blanks kept
+// in any of the texts (the copy is still made then) or in none (the source
+// read in place), conditions on each text field, grouped by a field of any
+// kind or ordered. The source keeps its rows, values, cursor, state, order
+// and filter.
+TEST(ReportRunCopies, ARunOverASourceOfEveryFieldKindGivesWhatItGivesOverItsCopyAndLeavesIt)
+{
+  const int ops[] = {1, 2, 3, 4, 5, 6, 12, 13, 14, 15};
+  const char* const values[] = {"Иван", "ab", "Щ", "x y", "Иванab", "ab*", "И%", "Иван,ab"};
+  const char* const texts[] = {"Name", "Town", "Note"};
+  const char* const groupFields[] = {"Name", "Town", "Note", "Qty", "Big", "Small", "Flag",
+                                     "Price", "Cur", "Bcd", "Day", "Tm", "At"};
+  int compared = 0;
+  for (int seed = 1; seed <= 240; ++seed) {
+    std::mt19937 gen{std::uint32_t(seed)};
+    MemDataSet master;
+    master.addField(QStringLiteral("Id"), FieldType::Integer);
+    master.open();
+    for (int id = 0; id < 3; ++id)
+      addRow(master, {id});
+    MemDataSet source;
+    source.addField(QStringLiteral("Name"), FieldType::WideString, 255);
+    source.addField(QStringLiteral("Town"), FieldType::String, 30);
+    source.addField(QStringLiteral("Note"), FieldType::Memo);
+    source.addField(QStringLiteral("Qty"), FieldType::Integer);
+    source.addField(QStringLiteral("Big"), FieldType::LargeInt);
+    source.addField(QStringLiteral("Small"), FieldType::SmallInt);
+    source.addField(QStringLiteral("Flag"), FieldType::Boolean);
+    source.addField(QStringLiteral("Price"), FieldType::Float);
+    source.addField(QStringLiteral("Cur"), FieldType::Currency);
+    source.addField(QStringLiteral("Bcd"), FieldType::BCD);
+    source.addField(QStringLiteral("Day"), FieldType::Date);
+    source.addField(QStringLiteral("Tm"), FieldType::Time);
+    source.addField(QStringLiteral("At"), FieldType::DateTime);
+    source.addField(QStringLiteral("Master"), FieldType::Integer);
+    source.open();
+    const std::uint32_t blanks = gen() % 8; // which of the three texts keep their trailing blanks
+    const int rows = int(gen() % 50);
+    for (int r = 0; r < rows; ++r) {
+      auto maybe = [&](const QVariant& v) { return gen() % 6 == 0 ? QVariant() : v; };
+      QVariantList row;
+      for (int t = 0; t < 3; ++t) {
+        QVariant text = randomText(gen);
+        if (!(blanks & (1u << t)) && text.isValid()) {
+          QString v = text.toString();
+          while (v.endsWith(u' '))
+            v.chop(1);
+          text = v;
+        }
+        row << text;
+      }
+      row << maybe(int(gen() % 20) - 5) << maybe(qlonglong(gen() % 5) << 20) << maybe(int(gen() % 7) - 3)
+          << maybe(gen() % 2 == 0) << maybe(double(int(gen() % 200) - 50) / 8) << maybe(double(gen() % 40) / 4)
+          << maybe(double(gen() % 300) / 100) << maybe(QDate(2024, 1, 1).addDays(int(gen() % 4)))
+          << maybe(QTime(int(gen() % 3), 30)) << maybe(QDateTime(QDate(2024, 1, 2), QTime(int(gen() % 3), 0), Qt::UTC))
+          << int(gen() % 3);
+      addRow(source, row);
+    }
+    switch (seed % 4) {
+    case 1:
+      source.events.onFilterRecord = [](DataSet& t) {
+        const Field* qty = t.fieldByName(QStringLiteral("Qty"));
+        return qty->isNull() || qty->asInteger() > 0;
+      };
+      source.setFiltered(true);
+      break;
+    case 2:
+      source.setMaster(&master, QStringLiteral("Id"), QStringLiteral("Master"));
+      master.first();
+      master.moveBy(int(gen() % 3));
+      break;
+    case 3: ASSERT_TRUE(source.sortBy(QStringLiteral("Town;Price:D"))); break;
+    default: break;
+    }
+    source.first();
+    if (source.recordCount() > 0)
+      source.moveBy(int(gen() % std::uint32_t(source.recordCount())));
+    const QString textField = QString::fromLatin1(texts[gen() % std::size(texts)]);
+    const int textOp = ops[gen() % std::size(ops)];
+    const QString textValue = QString::fromUtf8(values[gen() % std::size(values)]);
+    const int joint = gen() % 3 == 0 ? 0 : (gen() % 2 == 0 ? 7 : 8);
+    const int numberOp = ops[gen() % 4];
+    const QString numberValue = QString::number(int(gen() % 20) - 5);
+    const QString groupField = gen() % 3 == 0 ? QString() : QString::fromLatin1(groupFields[gen() % std::size(groupFields)]);
+    auto describe = [&](TSprDescription& d) {
+      addDef(d, QStringLiteral("Name"), 7)->Width = 3;
+      addDef(d, QStringLiteral("Town"), 7)->Width = 40;
+      addDef(d, QStringLiteral("Note"), 7)->Width = 20;
+      addDef(d, QStringLiteral("Qty"), 4, true);
+      addDef(d, QStringLiteral("Big"), 10);
+      addDef(d, QStringLiteral("Small"), 4);
+      addDef(d, QStringLiteral("Flag"), 4);
+      addDef(d, QStringLiteral("Price"), 10, true);
+      addDef(d, QStringLiteral("Cur"), 10);
+      addDef(d, QStringLiteral("Bcd"), 10);
+      addDef(d, QStringLiteral("Day"), 5);
+      addDef(d, QStringLiteral("Tm"), 5);
+      addDef(d, QStringLiteral("At"), 5);
+      addCondition(d, textField, textOp, textValue);
+      if (joint != 0) {
+        addCondition(d, QString(), joint, QVariant());
+        addCondition(d, QStringLiteral("Qty"), numberOp, numberValue);
+      }
+      groupOrOrder(d, groupField, {1, 2, 3, 4, 5, 10, 11}, {"Cur", "Qty", "Note", "Day"}, QStringLiteral("0.00"),
+                   textField);
+      d.RebuildResultTable();
+    };
+    const QList<QVariantList> before = visibleRows(source);
+    const int recNo = source.recNo();
+    const QString sortText = source.sortText();
+    TSprDescription overSource, overCopy;
+    describe(overSource);
+    describe(overCopy);
+    auto copy = TSprRunSteps::CopyDataSetCellByCell(source, overCopy);
+    TRepDog a, b;
+    const bool ranOverSource = a.RunDescription(overSource, source);
+    EXPECT_EQ(visibleRows(source), before) << "seed " << seed;
+    EXPECT_EQ(source.recNo(), recNo) << "seed " << seed;
+    EXPECT_EQ(source.state(), DataSetState::Browse) << "seed " << seed;
+    EXPECT_EQ(source.sortText(), sortText) << "seed " << seed;
+    EXPECT_EQ(source.filtered(), seed % 4 == 1) << "seed " << seed;
+    ASSERT_EQ(ranOverSource, b.RunDescription(overCopy, *copy)) << "seed " << seed;
+    ASSERT_EQ(a.ErrorText(), b.ErrorText()) << "seed " << seed;
+    if (!ranOverSource)
+      continue; // the same error either way
+    ASSERT_TRUE(overSource.ResultTable() && overCopy.ResultTable()) << "seed " << seed;
+    expectSameRows(*overSource.ResultTable(), *overCopy.ResultTable(), seed);
+    if (::testing::Test::HasFatalFailure())
+      return;
+    ++compared;
+  }
+  EXPECT_GT(compared, 150); // most runs give a result: the check compares something
 }
 
 } // namespace ReportRunTest
