@@ -319,18 +319,29 @@ struct GroupedRow {
   qint64 year = 0;
   double sum = 0;
   double count = 0;
+  double average = 0; // the report's shape only
 };
+
+// The description as the benchmark first made it, or as a report made in the
+// editor gives it: the text 40 wide and the other fields 30 (the widths of
+// its definition, not the source's), and beside the sum and the count an
+// average of the amount ("0.00"), all three summed by the totals row.
+enum class GroupedShape { Bench = 0, Report = 1 };
 
 // Groups by Dept and Year (keys 2) or by Dept alone; textCondition adds
 // "and Dept <> 'Отдел 0007'" to the condition on the amount.
-void describeGrouped(TSprDescription& d, int keys = 2, bool textCondition = false)
+void describeGrouped(TSprDescription& d, int keys = 2, bool textCondition = false,
+                     GroupedShape shape = GroupedShape::Bench)
 {
   const struct {
     const char* name;
     int type;
   } defs[] = {{"ID", 4}, {"Dept", 7}, {"Year", 4}, {"Month", 4}, {"Amount", 10}};
-  for (const auto& def : defs)
+  for (const auto& def : defs) {
     addFieldRef(d, def.name, def.type, false);
+    if (shape == GroupedShape::Report)
+      d.Fields.At(d.Fields.Count() - 1)->Width = def.type == 7 ? 40 : 30;
+  }
   auto c = std::make_unique<TCondition>();
   c->SetField(d.Fields.FindByFieldName(QStringLiteral("Amount")));
   c->Operator = 2;
@@ -351,12 +362,16 @@ void describeGrouped(TSprDescription& d, int keys = 2, bool textCondition = fals
     g->SetField(d.Fields.FindByFieldName(QLatin1String(k == 0 ? "Dept" : "Year")));
     d.GroupBy.Add(std::move(g));
   }
-  for (const auto& [kind, name] : {std::pair{1, "Total"}, std::pair{3, "Cnt"}}) {
+  for (const auto& [kind, name] : {std::pair{1, "Total"}, std::pair{3, "Cnt"}, std::pair{2, "Avg"}}) {
+    if (kind == 2 && shape != GroupedShape::Report)
+      continue;
     auto t = std::make_unique<TSprTables>();
     t->Kind = kind;
     t->Sum = true;
     t->TableFieldNameForFmla = QLatin1String(name);
     t->Tag = d.TableColumns.Count() + 100;
+    if (kind == 2)
+      t->Format = QStringLiteral("0.00");
     t->SetField(d.Fields.FindByFieldName(QStringLiteral("Amount")));
     d.TableColumns.Add(std::move(t));
   }
@@ -414,10 +429,11 @@ void fillGrouped(GroupedFixture& f, int rows)
 }
 
 // Our side: the run of the description, every row of its result read.
-std::vector<GroupedRow> runGrouped(DataSet& source, int keys = 2, bool textCondition = false)
+std::vector<GroupedRow> runGrouped(DataSet& source, int keys = 2, bool textCondition = false,
+                                   GroupedShape shape = GroupedShape::Bench)
 {
   TSprDescription d;
-  describeGrouped(d, keys, textCondition);
+  describeGrouped(d, keys, textCondition, shape);
   if (!TRepDog().RunDescription(d, source) || !d.HasTotals)
     resultsDiffer("the report run failed or gave no totals", 0);
   const DataSet& g = *d.ResultTable();
@@ -425,10 +441,12 @@ std::vector<GroupedRow> runGrouped(DataSet& source, int keys = 2, bool textCondi
   const Field* year = keys > 1 ? g.fieldByName(QStringLiteral("Year")) : nullptr;
   const Field* total = g.fieldByName(QStringLiteral("Total"));
   const Field* cnt = g.fieldByName(QStringLiteral("Cnt"));
+  const Field* avg = g.findField(QStringLiteral("Avg"));
   std::vector<GroupedRow> rows(std::size_t(g.recordCount()));
   for (int i = 0; i < g.recordCount(); ++i)
     rows[std::size_t(i)] = {g.valueAt(i, dept).toString(), year ? g.valueAt(i, year).toLongLong() : 0,
-                            g.valueAt(i, total).toDouble(), g.valueAt(i, cnt).toDouble()};
+                            g.valueAt(i, total).toDouble(), g.valueAt(i, cnt).toDouble(),
+                            avg ? g.valueAt(i, avg).toDouble() : 0.0};
   return rows;
 }
 
@@ -440,7 +458,8 @@ std::vector<GroupedRow> stepGrouped(sqlite3* lite, sqlite3_stmt* q)
   while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
     const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q, 1));
     rows.push_back({text ? QString::fromUtf16(text, sqlite3_column_bytes16(q, 1) / 2) : QString(),
-                    sqlite3_column_int64(q, 2), sqlite3_column_double(q, 3), sqlite3_column_double(q, 4)});
+                    sqlite3_column_int64(q, 2), sqlite3_column_double(q, 3), sqlite3_column_double(q, 4),
+                    sqlite3_column_count(q) > 5 ? sqlite3_column_double(q, 5) : 0.0});
   }
   if (rc != SQLITE_DONE)
     resultsDiffer(sqlite3_errmsg(lite), int(rows.size()));
@@ -480,6 +499,10 @@ void compareGrouped(const std::vector<GroupedRow>& ours, const std::vector<Group
       resultsDiffer("sum", int(i));
     if (a.count != b.count)
       resultsDiffer("count", int(i));
+    // the report's average is rounded to its two decimals, a half away from
+    // zero as a decimal, SQLite's by its double (the totals row sums them)
+    if (std::fabs(a.average - b.average) > (i + 1 == ours.size() ? 0.0101 * double(ours.size()) : 0.0101))
+      resultsDiffer("average", int(i));
   }
 }
 
@@ -527,13 +550,15 @@ BENCHMARK(BM_GroupedReportAgainstSqlite)
 // The source as a user report meets it: an SqlDataSet opened over the SQLite
 // table with no field definitions (texts as loaded: wide strings of the
 // loaded size), or a memory table with wide-string texts. The description
-// gives Dept a width of its own (20), conditions on an amount and on the
-// text, and groups by Dept, or by Dept and Year.
+// gives Dept a width of its own (20; in the report's shape 40, the numbers
+// 30), conditions on an amount and on the text, and groups by Dept, or by
+// Dept and Year, with the sum and the count (in the report's shape also the
+// average), the totals row summing the groups.
 enum class GroupedSource { WideMemory = 1, SqlRows = 2 };
 
-std::vector<GroupedRow> queryOverRows(sqlite3* lite, int keys)
+std::vector<GroupedRow> queryOverRows(sqlite3* lite, int keys, GroupedShape shape = GroupedShape::Bench)
 {
-  static const char* const sql[2] = {
+  static const char* const sql[4] = {
       "WITH G AS MATERIALIZED (SELECT Dept, 0 AS Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
       "WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept) "
       "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, 0, SUM(S), SUM(C) FROM G "
@@ -541,9 +566,18 @@ std::vector<GroupedRow> queryOverRows(sqlite3* lite, int keys)
       "WITH G AS MATERIALIZED (SELECT Dept, Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
       "WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept, Year) "
       "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, NULL, SUM(S), SUM(C) FROM G "
+      "ORDER BY K, Dept, Year",
+      "WITH G AS MATERIALIZED (SELECT Dept, 0 AS Year, SUM(Amount) AS S, COUNT(*) AS C, "
+      "ROUND(AVG(Amount), 2) AS A FROM T WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept) "
+      "SELECT 0 AS K, Dept, Year, S, C, A FROM G UNION ALL SELECT 1, NULL, 0, SUM(S), SUM(C), SUM(A) FROM G "
+      "ORDER BY K, Dept",
+      "WITH G AS MATERIALIZED (SELECT Dept, Year, SUM(Amount) AS S, COUNT(*) AS C, "
+      "ROUND(AVG(Amount), 2) AS A FROM T WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept, Year) "
+      "SELECT 0 AS K, Dept, Year, S, C, A FROM G UNION ALL SELECT 1, NULL, NULL, SUM(S), SUM(C), SUM(A) FROM G "
       "ORDER BY K, Dept, Year"};
   sqlite3_stmt* q = nullptr;
-  if (sqlite3_prepare_v2(lite, sql[keys > 1 ? 1 : 0], -1, &q, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(lite, sql[(keys > 1 ? 1 : 0) + (shape == GroupedShape::Report ? 2 : 0)], -1, &q,
+                         nullptr) != SQLITE_OK)
     resultsDiffer(sqlite3_errmsg(lite), 0);
   sqlite3_bind_double(q, 1, 1000.0);
   const QString skipped = QStringLiteral("Отдел 0007");
@@ -624,21 +658,24 @@ OverRowsFixture& overRowsFixture(int rows, GroupedSource kind)
 
 // The report over a source read from the database against SQLite's GROUP BY
 // of the same table (its own binary order: the texts differ only in their
-// digits, so both orders agree); goal at most 0.35 of SQLite's time at
-// 1 000 000 rows.
+// digits, so both orders agree); goal at most 0.30 of SQLite's time at
+// 1 000 000 rows, in the benchmark's first shape and in the report's
+// (shape:1, GroupedShape::Report: the widths of the description, 40 and 30,
+// and the average beside the sum and the count).
 void BM_GroupedReportOverSqlRows(benchmark::State& state)
 {
   const int rows = int(state.range(0));
   const int keys = int(state.range(1));
+  const GroupedShape shape = GroupedShape(state.range(3));
   OverRowsFixture& f = overRowsFixture(rows, GroupedSource(state.range(2)));
-  compareGrouped(runGrouped(*f.source, keys, true), queryOverRows(f.lite, keys));
+  compareGrouped(runGrouped(*f.source, keys, true, shape), queryOverRows(f.lite, keys, shape));
   double ours = 0, lite = 0;
   for (auto _ : state) {
     double t = BenchSupport::cpuNow();
-    const std::vector<GroupedRow> a = runGrouped(*f.source, keys, true);
+    const std::vector<GroupedRow> a = runGrouped(*f.source, keys, true, shape);
     ours += BenchSupport::cpuNow() - t;
     t = BenchSupport::cpuNow();
-    const std::vector<GroupedRow> b = queryOverRows(f.lite, keys);
+    const std::vector<GroupedRow> b = queryOverRows(f.lite, keys, shape);
     lite += BenchSupport::cpuNow() - t;
     benchmark::DoNotOptimize(a.data());
     benchmark::DoNotOptimize(b.data());
@@ -651,11 +688,14 @@ void BM_GroupedReportOverSqlRows(benchmark::State& state)
 
 BENCHMARK(BM_GroupedReportOverSqlRows)
     ->Unit(benchmark::kMillisecond)
-    ->ArgNames({"rows", "keys", "source"})
-    ->Args({100000, 2, 2})
-    ->Args({1000000, 1, 2})
-    ->Args({1000000, 2, 2})
-    ->Args({1000000, 2, 1})
+    ->ArgNames({"rows", "keys", "source", "shape"})
+    ->Args({100000, 2, 2, 0})
+    ->Args({1000000, 1, 2, 0})
+    ->Args({1000000, 2, 2, 0})
+    ->Args({1000000, 2, 1, 0})
+    ->Args({100000, 1, 2, 1})
+    ->Args({1000000, 1, 2, 1})
+    ->Args({1000000, 2, 2, 1})
     ->Iterations(3);
 
 // The grouping step alone (the rows that passed the conditions sorted by the

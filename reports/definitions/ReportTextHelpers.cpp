@@ -19,8 +19,12 @@ namespace Internal::ReportTextHelpersImpl {
 // A number text with "." as the decimal point; false when it is none.
 bool readNumber(const QString& text, double& value)
 {
-  QLocale c = QLocale::c();
-  c.setNumberOptions(QLocale::RejectGroupSeparator);
+  // Made once per thread, as StrToFloatQor's.
+  thread_local const QLocale c = [] {
+    QLocale l = QLocale::c();
+    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    return l;
+  }();
   bool ok = false;
   value = c.toDouble(text, &ok);
   return ok && std::isfinite(value);

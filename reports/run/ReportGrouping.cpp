@@ -176,9 +176,12 @@ QHash<QString, int> TSprTablesGrouping::BuildStructure(TSprDescription& descript
   return map;
 }
 
-bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QString, int>& sourceIndex)
+namespace Internal::ReportGroupingImpl {
+
+// GroupRows; bySort: R sorted by the group fields and walked in that order
+// even where the groups could be told from the values' codes.
+bool groupRows(DataSet& r, DataSet& g, const QHash<QString, int>& sourceIndex, bool bySort)
 {
-  using namespace Internal::ReportGroupingImpl;
   std::vector<std::pair<Field*, Field*>> keys; // R's group field, G's of its name
   QStringList names;
   for (int i = 0; i < r.fieldCount(); ++i)
@@ -210,19 +213,6 @@ bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QStrin
     c.numeric = isNumericType(f->dataType());
     columns.push_back(c);
   }
-  TSprRunSteps::SortRows(r, names.join(QLatin1Char(';')));
-  if (!g.active())
-    g.open();
-  // Where the group fields are texts or whole numbers, the sort already knows
-  // where their values change (equal under the letter-case rule exactly when
-  // SameValue says so): each row is compared with the one before without
-  // reading its values. Other kinds (dates, amounts: a QVariant compares them
-  // otherwise than their stored codes) are compared as values.
-  const bool tiesKnown = std::all_of(keys.begin(), keys.end(), [](const std::pair<Field*, Field*>& k) {
-    const FieldType t = k.first->dataType();
-    return isStringType(t) || isIntegerType(t) || t == FieldType::Boolean;
-  });
-  constexpr bool exactCase = TSprRunSteps::LetterCase == Qt::CaseSensitive;
   // The sums, averages and counts of number columns are read straight from
   // the typed column (a count reads nothing); the other columns fold values.
   std::vector<const Field::Column*> typed(columns.size(), nullptr);
@@ -238,6 +228,78 @@ bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QStrin
     } else {
       read.push_back(&c.source->column());
     }
+  }
+  // Where the group fields are texts or whole numbers, their codes in the
+  // comparator's order are equal under the letter-case rule exactly when
+  // SameValue says so: the groups are told from the codes (below), or the
+  // sort knows where the values change and each row is compared with the one
+  // before without reading its values. Other kinds (dates, amounts: a
+  // QVariant compares them otherwise than their stored codes) are sorted and
+  // compared as values.
+  const bool tiesKnown = std::all_of(keys.begin(), keys.end(), [](const std::pair<Field*, Field*>& k) {
+    const FieldType t = k.first->dataType();
+    return isStringType(t) || isIntegerType(t) || t == FieldType::Boolean;
+  });
+  constexpr bool exactCase = TSprRunSteps::LetterCase == Qt::CaseSensitive;
+  std::vector<std::uint32_t> groupOf;
+  std::size_t groups = 0;
+  if (tiesKnown && !bySort) {
+    std::vector<const Field*> keyFields;
+    for (const auto& k : keys)
+      keyFields.push_back(k.first);
+    groups = r.groupCodes(keyFields, exactCase, groupOf);
+    // Each group keeps a state per column it folds: groups nearly as many as
+    // the rows would make those states outgrow the rows, so R is sorted then.
+    const auto folded = std::size_t(std::count(countOnly.begin(), countOnly.end(), false));
+    if (groups * folded > std::max<std::size_t>(std::size_t(r.recordCount()), 65536))
+      groups = 0;
+  }
+  if (groups == 0)
+    TSprRunSteps::SortRows(r, names.join(QLatin1Char(';')));
+  if (!g.active())
+    g.open();
+  if (groups > 0) {
+    // The rows in their own order, each folded into its group's column
+    // states (a group's rows in the order the sort would give them, since
+    // it keeps equal rows in their order); the groups are closed in the
+    // order of their numbers, the sort's order of their values.
+    std::vector<qint64> counts(groups, 0);
+    std::vector<int> firstRow(groups, 0);
+    std::vector<std::vector<Column>> states(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (!countOnly[i])
+        states[i].assign(groups, columns[i]);
+    const int rows = r.recordCount();
+    for (int row = 0; row < rows; ++row) {
+      const std::uint32_t group = groupOf[std::size_t(row)];
+      const bool first = counts[group] == 0;
+      if (first)
+        firstRow[group] = row;
+      ++counts[group];
+      const std::size_t physical = r.rowAt(row);
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (countOnly[i])
+          continue;
+        Column& state = states[i][group];
+        if (typed[i])
+          state.sum += typed[i]->isNull(physical) ? 0.0 : numberAt(*typed[i], physical);
+        else
+          state.fold(r.valueAt(row, columns[i].source), first);
+      }
+    }
+    g.disableControls();
+    for (std::size_t group = 0; group < groups; ++group) {
+      g.append();
+      for (const auto& [from, to] : keys)
+        if (to)
+          to->setValue(r.valueAt(firstRow[group], from));
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        (countOnly[i] ? columns[i] : states[i][group]).write(counts[group]);
+      g.post();
+    }
+    g.first();
+    g.enableControls();
+    return true;
   }
   if (!tiesKnown)
     for (const auto& k : keys)
@@ -297,6 +359,18 @@ bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QStrin
   g.first();
   g.enableControls();
   return true;
+}
+
+} // namespace Internal::ReportGroupingImpl
+
+bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QString, int>& sourceIndex)
+{
+  return Internal::ReportGroupingImpl::groupRows(r, g, sourceIndex, false);
+}
+
+bool TGroupByNavObjectList::GroupSortedRows(DataSet& r, DataSet& g, const QHash<QString, int>& sourceIndex)
+{
+  return Internal::ReportGroupingImpl::groupRows(r, g, sourceIndex, true);
 }
 
 void TGroupByNavObjectList::ApplyGrouping(TSprDescription& description)

@@ -10,8 +10,8 @@
 // field 7 (-7 when its definition is summed), a table column its kind
 // (negated when the column is summed).
 //
-// The walk sorts R by the group fields ("A;B") and closes a group where any
-// group field changes, both under the report's letter-case rule
+// The walk takes R's rows in the order of the group fields ("A;B") and closes
+// a group where any group field changes, both under the report's letter-case rule
 // (TSprRunSteps::LetterCase: "Иванов" and "ИВАНОВ" are two groups, next to
 // each other). An average is rounded to the step of the column's display
 // format, an exact decimal half away from zero, and written with as many
@@ -38,8 +38,13 @@ public:
   // R's Tags reset and the group fields tagged; "RecID" and the group
   // fields added to G. Raises when R lacks a group field.
   static void BuildStructure(const TSprDescription& description, DataSet& r, DataSet& g);
-  // The walk: false (nothing done) when R has no group field.
+  // The walk: false (nothing done) when R has no group field. Where every
+  // group field is a text, a whole number or a Boolean, the groups are told
+  // from the codes of their values (DataSet::groupCodes) and R keeps its
+  // order; otherwise R is sorted as GroupSortedRows sorts it.
   static bool GroupRows(DataSet& r, DataSet& g, const QHash<QString, int>& sourceIndex = {});
+  // The same walk over R sorted by the group fields, whatever their kinds.
+  static bool GroupSortedRows(DataSet& r, DataSet& g, const QHash<QString, int>& sourceIndex = {});
   // Negative Tags to -2147483647, the others 0.
   static void ResetTags(DataSet& r);
 };

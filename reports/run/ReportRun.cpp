@@ -26,19 +26,46 @@ bool comparableTypes(int a, int b)
 
 bool isComparison(int op) { return (op >= 1 && op <= 4) || op == 14 || op == 15; }
 
+// Whether a text of the table ends in a blank (in any row it stores), which
+// the copy drops (copyColumns).
+bool trailingBlanks(const DataSet& table)
+{
+  for (int i = 0; i < table.fieldCount(); ++i) {
+    const Field* f = table.field(i);
+    const Field::Column& c = f->column();
+    if (!isStringType(f->dataType()) || c.kind != Field::Column::Kind::Str)
+      continue;
+    const std::size_t rows = c.rows();
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (c.isNull(r))
+        continue;
+      const QStringView text = c.textAt(r);
+      if (!text.isEmpty() && text.back() == u' ')
+        return true;
+    }
+  }
+  return false;
+}
+
+// Whether the run copies the table before its conditions (description given)
+// or its calculated fields (none): a field calculated or looked up, or a text
+// whose width the description gives otherwise while some text ends in a
+// blank. The copy of plain data fields changes no value but those blanks
+// (the width is not enforced on the copy), so texts without them are read
+// where they are.
 bool needsCopy(const DataSet& table, const TSprDescription* description)
 {
+  bool narrowed = false;
   for (int i = 0; i < table.fieldCount(); ++i) {
     const Field* f = table.field(i);
     if (f->kind != FieldKind::Data)
       return true;
     if (description && isStringType(f->dataType())) {
       const TFieldRef* def = description->Fields.FindByFieldName(f->fieldName());
-      if (def && def->Width != f->size())
-        return true;
+      narrowed = narrowed || (def && def->Width != f->size());
     }
   }
-  return false;
+  return narrowed && trailingBlanks(table);
 }
 
 // The rows of source (all its fields plain data) into target a column at a
@@ -209,15 +236,8 @@ bool TConditionsNavObjectList::ApplyFilter(const QString& text, DataSet& input, 
     lastKey = std::max(lastKey, key ? result.valueAt(r, key).toLongLong() : 0);
   // The passing rows first, then their values column by column: each column
   // is read and written in one sweep, which keeps it in the caches.
-  std::vector<int> passing;
-  passing.reserve(std::size_t(input.recordCount()));
-  {
-    DataSetWalk walk(input, DataSetWalk::NoBusyCursor);
-    int index = 0;
-    for (input.first(); !input.eof(); input.next(), ++index)
-      if (!expression || expression->evaluate())
-        passing.push_back(index);
-  }
+  const std::vector<int> passing =
+      input.visibleRowsWhere([&] { return !expression || expression->evaluate(); });
   const std::size_t first = result.appendRawNulls(passing.size());
   if (key)
     for (std::size_t i = 0; i < passing.size(); ++i)

@@ -5,8 +5,9 @@
 // Steps, in order (TRepDog::RunDescription): the input is copied into a
 // memory table when it has calculated or lookup fields; calculated fields
 // (ExpressionCalc.h); conditions (copied first when the input has
-// calculated or lookup fields or a text field whose size differs from its
-// definition's Width); parameters (ReportParams.h); grouping
+// calculated or lookup fields, or a text field whose size differs from its
+// definition's Width while a text ends in a blank, which the copy drops);
+// parameters (ReportParams.h); grouping
 // (ReportGrouping.h); hiding; order; totals row; fixed table; intermediate
 // results (ReportSubtotals.h, their rows go to the call context's
 // MiddleResultRows); row numbers. Each step reads the description's result

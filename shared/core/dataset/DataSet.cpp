@@ -1195,6 +1195,21 @@ QString DataSet::displayTextAt(int recIndex, const Field* f) const
   return f->displayText();
 }
 
+std::vector<int> DataSet::visibleRowsWhere(const std::function<bool()>& holds)
+{
+  requireActive();
+  checkBrowseMode();
+  std::vector<int> rows;
+  const std::size_t n = visible().size();
+  rows.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const ReadRow read(this, visible()[i]);
+    if (holds())
+      rows.push_back(int(i));
+  }
+  return rows;
+}
+
 // ---- controls and notifications ------------------------------------------------------
 
 void DataSet::disableControls() { ++disableCount_; }

@@ -290,6 +290,15 @@ public:
   // last sortBy() found them; -1 when not known: the first row, data or view
   // changed since, rows hidden by a filter or master link, another case mode.
   int sortTiesBefore(int recIndex, bool caseSensitive) const;
+  // The visible rows in groups of equal values of fields (compareValues 0 in
+  // that case mode; Null a value of its own), without sorting them: groupOf[i]
+  // becomes the group of visible row i, numbered from 0 in the order sortBy
+  // of those fields, ascending, puts the groups. Returns the number of groups;
+  // 0, with groupOf empty, when there are no rows or a field's values cannot
+  // be coded in order (raw bytes, a NaN, keys too wide together), which the
+  // caller then sorts.
+  std::size_t groupCodes(const std::vector<const Field*>& fields, bool caseSensitive,
+                         std::vector<std::uint32_t>& groupOf) const;
 
   // Events and controls.
   DataSetEvents events;
@@ -312,6 +321,11 @@ public:
   // without a QVariant.
   void setFieldFrom(Field* field, const DataSet& source, int recIndex, const Field* sourceField);
   QString displayTextAt(int recIndex, const Field* field) const;
+  // The visible rows (indexes from 0, in order) for which holds() is true,
+  // asked with each row's fields read as the current record's, as a filter
+  // reads them: the cursor stays where it is and nobody hears of the rows
+  // (a pending edit is posted first, as a move of the cursor posts it).
+  std::vector<int> visibleRowsWhere(const std::function<bool()>& holds);
 
   // Removes all rows (the fields stay).
   void emptyTable();

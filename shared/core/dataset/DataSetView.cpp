@@ -626,6 +626,56 @@ int DataSet::sortTiesBefore(int recIndex, bool caseSensitive) const
   return ties_[std::size_t(recIndex)];
 }
 
+std::size_t DataSet::groupCodes(const std::vector<const Field*>& fields, bool caseSensitive,
+                                std::vector<std::uint32_t>& groupOf) const
+{
+  namespace Impl = Internal::DataSetView;
+  groupOf.clear();
+  const RowList& rows = visible();
+  const std::size_t n = rows.size();
+  if (n == 0 || fields.empty())
+    return 0;
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i)
+    order[i] = rows[i];
+  // Each key's codes (0 for Null, then 1 .. top in the comparator's order)
+  // joined as the digits of one number, the first key the most significant:
+  // the numbers compare as the rows do under the keys in turn.
+  std::vector<std::uint64_t> joined(n, 0);
+  std::uint64_t span = 1; // the numbers lie in 0 .. span - 1
+  for (const Field* f : fields) {
+    Impl::KeyCodes kc;
+    if (!Impl::makeCodes(f->column(), order, caseSensitive, kc) || kc.top == UINT64_MAX)
+      return 0;
+    const std::uint64_t base = kc.top + 1;
+    if (span > UINT64_MAX / base)
+      return 0;
+    span *= base;
+    for (std::size_t i = 0; i < n; ++i)
+      joined[i] = joined[i] * base + kc.codes[i];
+  }
+  groupOf.resize(n);
+  if (span <= 4 * n + 65536) {
+    // Few possible numbers: each marks its slot, the slots in use are
+    // numbered in rising order.
+    std::vector<std::uint32_t> slot(std::size_t(span), 0);
+    for (const std::uint64_t v : joined)
+      slot[std::size_t(v)] = 1;
+    std::uint32_t groups = 0;
+    for (std::uint32_t& s : slot)
+      s = s != 0 ? groups++ : 0;
+    for (std::size_t i = 0; i < n; ++i)
+      groupOf[i] = slot[std::size_t(joined[i])];
+    return groups;
+  }
+  std::vector<std::uint64_t> distinct(joined);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  for (std::size_t i = 0; i < n; ++i)
+    groupOf[i] = std::uint32_t(std::lower_bound(distinct.begin(), distinct.end(), joined[i]) - distinct.begin());
+  return distinct.size();
+}
+
 void DataSet::sortOrder()
 {
   namespace Impl = Internal::DataSetView;

@@ -470,8 +470,13 @@ QString FloatToStrQor(double value)
 
 double StrToFloatQor(const QString& text, bool* ok)
 {
-  QLocale c = QLocale::c();
-  c.setNumberOptions(QLocale::RejectGroupSeparator);
+  // Made once per thread: a locale given its own options is a copy of its
+  // shared data, which cost more than reading the number.
+  thread_local const QLocale c = [] {
+    QLocale l = QLocale::c();
+    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    return l;
+  }();
   bool read = false;
   double value = c.toDouble(text.trimmed(), &read);
   if (read && !std::isfinite(value)) { // "inf" and "nan" are not amounts

@@ -139,7 +139,19 @@ double round_to_sign(double value, unsigned char digits)
   return RoundToNumber(value, 0.01);
 }
 
-double RoundToDisplayFormat(double value, const QString& format) { return DisplayFormatRounder(format)(value); }
+double RoundToDisplayFormat(double value, const QString& format)
+{
+  // The last format read is kept per thread: values come one after another
+  // with one format (a column's, a group's average), and reading the format
+  // costs far more than rounding by it.
+  thread_local QString lastFormat;
+  thread_local DisplayFormatRounder lastRounder;
+  if (format != lastFormat) {
+    lastRounder = DisplayFormatRounder(format);
+    lastFormat = format;
+  }
+  return lastRounder(value);
+}
 
 DisplayFormatRounder::DisplayFormatRounder(const QString& format)
 {

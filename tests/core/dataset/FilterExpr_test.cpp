@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -273,6 +274,70 @@ TEST(FilterLargeInt, WholeNumbersCompareExactlyAboveTwoToTheFiftyThird)
   };
   for (const auto& c : cases)
     EXPECT_EQ(passingIds(ds, *id, QString::fromUtf8(c.filter)), c.rows) << c.filter;
+}
+
+// The rows a filter selects through visibleRowsWhere (each row read in
+// place) against the cursor walking them, over random rows, the table sorted
+// or some rows hidden by a record filter; a calculated field among those
+// read. The cursor stays on its row and a pending edit is posted first.
+TEST(FilterVisibleRows, RowsReadInPlaceSelectWhatTheCursorsWalkSelects)
+{
+  const char* const filters[] = {"Hours > 4", "Name <> 'Иванов' and Hours >= 2", "Dept in (3, 7, 9)",
+                                 "Name = 'ив*' or Dept < 5", "Hired is null", "not (Half > 2)",
+                                 "Name like '%а%'", "year(Hired) = 2021 or Hours <> 3"};
+  for (int seed = 1; seed <= 40; ++seed) {
+    std::mt19937 gen{std::uint32_t(seed)};
+    MemDataSet ds;
+    ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    ds.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+    ds.addField(QStringLiteral("Dept"), FieldType::Integer);
+    ds.addField(QStringLiteral("Hours"), FieldType::Float);
+    ds.addField(QStringLiteral("Hired"), FieldType::Date);
+    ds.addField(QStringLiteral("Half"), FieldType::Float, 0, FieldKind::Calculated);
+    ds.events.onCalcFields = [](DataSet& t) {
+      const Field* hours = t.fieldByName(QStringLiteral("Hours"));
+      if (!hours->isNull())
+        t.fieldByName(QStringLiteral("Half"))->setAsFloat(hours->asFloat() / 2);
+    };
+    ds.open();
+    static const char* const names[] = {"Иванов", "иванова", "Петрова", "O'Hara", "Ана"};
+    const int rows = int(gen() % 80);
+    for (int r = 0; r < rows; ++r) {
+      ds.append();
+      ds.field(0)->setAsInteger(r + 1);
+      if (gen() % 7 != 0)
+        ds.field(1)->setAsString(QString::fromUtf8(names[gen() % 5]));
+      ds.field(2)->setAsInteger(int(gen() % 12));
+      if (gen() % 5 != 0)
+        ds.field(3)->setAsFloat(double(gen() % 40) / 4);
+      if (gen() % 4 != 0)
+        ds.field(4)->setValue(QDate(2019, 1, 1).addDays(int(gen() % 1500)));
+      ds.post();
+    }
+    if (seed % 3 == 1)
+      ds.sortBy(QStringLiteral("Name;Hours:D"));
+    if (seed % 3 == 2) {
+      ds.events.onFilterRecord = [](DataSet& t) { return t.fieldByName(QStringLiteral("Dept"))->asInteger() != 4; };
+      ds.setFiltered(true);
+    }
+    const Field* id = ds.field(0);
+    for (const char* filter : filters) {
+      ds.first();
+      if (!ds.isEmpty()) {
+        ds.moveBy(int(gen() % std::uint32_t(ds.recordCount())));
+        ds.edit();
+        ds.field(2)->setAsInteger(ds.field(2)->asInteger()); // a pending edit, posted first
+      }
+      const Bookmark at = ds.bookmark();
+      auto expr = FilterExpression::parse(QString::fromUtf8(filter), ds);
+      std::vector<int> inPlace;
+      for (const int row : ds.visibleRowsWhere([&] { return expr->evaluate(); }))
+        inPlace.push_back(ds.valueAt(row, id).toInt());
+      EXPECT_EQ(ds.state(), DataSetState::Browse);
+      EXPECT_EQ(ds.bookmark(), at) << "seed " << seed << ": the cursor stays";
+      EXPECT_EQ(inPlace, passingIds(ds, *id, QString::fromUtf8(filter))) << "seed " << seed << ": " << filter;
+    }
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 struct RoundCase {
@@ -119,6 +120,20 @@ INSTANTIATE_TEST_SUITE_P(Table, DisplayFormatRounding,
                                            DisplayRoundCase{"StepZeroFallsBack", 2.345, "0.0.", 2.35},
                                            DisplayRoundCase{"LargeAmount", 123456789012.345, "0.00", 123456789012.35}),
                          [](const auto& info) { return info.param.name; });
+
+// Formats taking turns, each value rounded by the format given with it: as
+// the format read for that value alone rounds it.
+TEST(Rounding, DisplayFormatsTakingTurnsEachRoundAsReadAlone)
+{
+  const char* const formats[] = {"0.00", "0.05", "", "#,##0.00", "0", "0.", "0.0", "10", "0.0.", "0.000", "abc"};
+  std::mt19937 gen{17};
+  for (int i = 0; i < 2000; ++i) {
+    const QString format = QString::fromUtf8(formats[gen() % std::size(formats)]);
+    const double value = (double(gen() % 2000001) - 1000000.0) / double(1 + gen() % 1000);
+    EXPECT_EQ(RoundToDisplayFormat(value, format), DisplayFormatRounder(format)(value))
+        << value << " " << format.toStdString();
+  }
+}
 
 TEST(BulgarianWordsLimits, AmountsBeyondExactDoublesAreRefused)
 {

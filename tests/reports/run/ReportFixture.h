@@ -78,6 +78,58 @@ inline QVariantList column(const DataSet& t, const QString& name)
   return values;
 }
 
+// The visible rows of a table, every field's value, in the table's order.
+inline QList<QVariantList> visibleRows(const DataSet& t)
+{
+  QList<QVariantList> rows;
+  for (int r = 0; r < t.recordCount(); ++r) {
+    QVariantList row;
+    for (int i = 0; i < t.fieldCount(); ++i)
+      row << t.valueAt(r, t.field(i));
+    rows << row;
+  }
+  return rows;
+}
+
+// A condition of the description: op on the definition named field (none
+// for a joint, 7 "and", 8 "or") with value.
+inline void addCondition(TSprDescription& d, const QString& field, int op, const QVariant& value)
+{
+  auto c = std::make_unique<TCondition>();
+  c->Operator = op;
+  if (!field.isEmpty())
+    c->SetField(d.Fields.FindByFieldName(field));
+  c->Value = value;
+  d.Conditions.Add(std::move(c));
+}
+
+// Grouped by the definition named field, with a table column
+// "C<kind><field>" of each aggregate kind over each field of over (format
+// for the numbers); or, with no field, ordered by orderField.
+inline void groupOrOrder(TSprDescription& d, const QString& field, std::initializer_list<int> kinds,
+                         std::initializer_list<const char*> over, const QString& format, const QString& orderField)
+{
+  if (field.isEmpty()) {
+    auto o = std::make_unique<TOrderBy>();
+    o->SetField(d.Fields.FindByFieldName(orderField));
+    d.OrderBy.Add(std::move(o));
+    return;
+  }
+  auto g = std::make_unique<TGroupBy>();
+  g->SetField(d.Fields.FindByFieldName(field));
+  d.GroupBy.Add(std::move(g));
+  for (int kind : kinds)
+    for (const char* from : over) {
+      auto t = std::make_unique<TSprTables>();
+      t->Kind = kind;
+      t->TableFieldNameForFmla = QStringLiteral("C%1%2").arg(kind).arg(QLatin1String(from));
+      t->Tag = d.TableColumns.Count() + 100;
+      t->Format = format;
+      t->SetField(d.Fields.FindByFieldName(QLatin1String(from)));
+      d.TableColumns.Add(std::move(t));
+    }
+}
+
 // A day in the form the data set hands a stored date-time out in.
 inline QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC); }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
+#include <random>
 #include <tuple>
 
 namespace ReportGroupingTest {
@@ -429,5 +431,215 @@ TEST_F(Grouping, StoredDateTimesGroupAndAggregateAsStoredInEveryZone)
     EXPECT_EQ(got, expected);
   }
 }
+
+// ---- the groups told from the values' codes against the sorted walk
+
+// The kinds a group field can have, each with the way the walk takes it:
+// texts, whole numbers and Booleans are told apart by their codes (R keeps
+// its order), dates, times and amounts are sorted and compared as values.
+struct KeyKind {
+  const char* name;
+  FieldType type;
+  bool byCodes;
+};
+
+const KeyKind kKeyKinds[] = {
+    {"String", FieldType::String, true},      {"WideString", FieldType::WideString, true},
+    {"Memo", FieldType::Memo, true},          {"WideMemo", FieldType::WideMemo, true},
+    {"SmallInt", FieldType::SmallInt, true},  {"Word", FieldType::Word, true},
+    {"Integer", FieldType::Integer, true},    {"LargeInt", FieldType::LargeInt, true},
+    {"AutoInc", FieldType::AutoInc, true},    {"Boolean", FieldType::Boolean, true},
+    {"Float", FieldType::Float, false},       {"Currency", FieldType::Currency, false},
+    {"Date", FieldType::Date, false},         {"Time", FieldType::Time, false},
+    {"DateTime", FieldType::DateTime, false},
+};
+
+// A random value of a field type from a few, so that groups repeat: texts in
+// two letter cases and with a blank, whole numbers (with ends: at both ends
+// of their range), amounts with decimals, days and times; Null among them.
+QVariant randomValue(FieldType type, std::mt19937& gen, bool ends)
+{
+  if (gen() % 6 == 0)
+    return QVariant();
+  const int pick = int(gen() % 5);
+  static const char* const texts[] = {"Русе", "РУСЕ", "Варна", "варна ", "ab"};
+  switch (type) {
+  case FieldType::String:
+  case FieldType::WideString:
+  case FieldType::Memo:
+  case FieldType::WideMemo: return QString::fromUtf8(texts[pick]);
+  case FieldType::SmallInt: return QList<int>{ends ? -32768 : -2, -1, 0, 7, ends ? 32767 : 3}[pick];
+  case FieldType::Word: return QList<int>{0, 1, 2, 500, ends ? 65535 : 9}[pick];
+  case FieldType::Integer:
+  case FieldType::AutoInc: return QList<int>{ends ? INT_MIN : -8, -5, 0, 12, ends ? INT_MAX : 30}[pick];
+  case FieldType::LargeInt: // the two ends of the range leave no room for the codes: the sorted walk
+    return QList<qlonglong>{ends && gen() % 4 == 0 ? LLONG_MIN : -3, 0, 9, 1LL << 40,
+                            ends && gen() % 4 == 0 ? LLONG_MAX : 4}[pick];
+  case FieldType::Boolean: return pick % 2 == 0;
+  case FieldType::Float:
+  case FieldType::Currency: return QList<double>{-2.5, 0.0, 0.1, 3.25, 1e9}[pick];
+  case FieldType::Date: return QDate(2024, 1, 1).addDays(pick * 31);
+  case FieldType::Time: return QTime(pick, pick * 7);
+  default: return QDateTime(QDate(2024, 5, 1 + pick), QTime(pick, 0), Qt::UTC);
+  }
+}
+
+// The grouped table of R as GroupRows makes it: RecID, the group fields, a
+// column of each aggregate kind over an amount, a whole number, a text and a
+// date (typed as the source, as the table columns are).
+void groupedStructure(const DataSet& r, const std::vector<int>& keys, DataSet& g, QHash<QString, int>& sourceIndex,
+                      const QString& averageFormat)
+{
+  g.addField(QStringLiteral("RecID"), FieldType::AutoInc);
+  for (int k : keys) {
+    const Field* f = r.field(k);
+    g.addField(f->fieldName(), f->dataType(), f->size())->tag = 7;
+  }
+  const int kinds[] = {1, 2, 3, 4, 5, 10, 11};
+  for (const char* source : {"Amount", "Qty", "Note", "Day"}) {
+    const Field* from = r.fieldByName(QLatin1String(source));
+    for (int kind : kinds) {
+      const QString name = QStringLiteral("%1_%2").arg(QLatin1String(source)).arg(kind);
+      Field* f = g.addField(name, from->dataType(), from->size());
+      f->tag = kind;
+      if (kind == 2)
+        f->displayFormat = averageFormat;
+      sourceIndex.insert(name.toUpper(), from->index());
+    }
+  }
+  g.open();
+}
+
+// GroupRows against GroupSortedRows over random tables: one to three group
+// fields of every kind, Nulls, letter case, rows hidden by a filter, a table
+// sorted by another field first; every cell of the two grouped tables alike.
+TEST(GroupRows, GroupsToldFromCodesAreThoseOfTheSortedWalk)
+{
+  for (int seed = 1; seed <= 300; ++seed) {
+    std::mt19937 gen{std::uint32_t(seed)};
+    MemDataSet r;
+    std::vector<int> keys;
+    const int keyCount = 1 + int(gen() % 3);
+    for (int k = 0; k < keyCount; ++k) {
+      const KeyKind& kind = kKeyKinds[gen() % std::size(kKeyKinds)];
+      keys.push_back(r.fieldCount());
+      r.addField(QStringLiteral("K%1").arg(k), kind.type, isStringType(kind.type) ? 20 : 0)->tag = 7;
+    }
+    r.addField(QStringLiteral("Amount"), FieldType::Float);
+    r.addField(QStringLiteral("Qty"), FieldType::Integer);
+    r.addField(QStringLiteral("Note"), FieldType::String, 20);
+    r.addField(QStringLiteral("Day"), FieldType::Date);
+    r.open();
+    const int rows = 1 + int(gen() % 60);
+    for (int row = 0; row < rows; ++row) {
+      r.append();
+      for (int i = 0; i < r.fieldCount(); ++i)
+        if (r.field(i)->dataType() != FieldType::AutoInc || i < keyCount)
+          r.field(i)->setValue(randomValue(r.field(i)->dataType(), gen, i < keyCount));
+      r.field(keyCount)->setValue(gen() % 8 == 0 ? QVariant() : QVariant(double(int(gen() % 2000) - 500) / 100.0));
+      r.post();
+    }
+    if (seed % 4 == 1) {
+      r.events.onFilterRecord = [](DataSet& t) { return t.fieldByName(QStringLiteral("Qty"))->asInteger() != 0; };
+      r.setFiltered(true);
+    } else if (seed % 4 == 2) {
+      r.sortBy(QStringLiteral("Amount:D"));
+    }
+    if (r.isEmpty())
+      continue;
+    const QString format = seed % 3 == 0 ? QString() : QStringLiteral("0.00");
+    MemDataSet byCodes, sorted;
+    QHash<QString, int> index;
+    groupedStructure(r, keys, byCodes, index, format);
+    groupedStructure(r, keys, sorted, index, format);
+    ASSERT_TRUE(TGroupByNavObjectList::GroupRows(r, byCodes, index));
+    ASSERT_TRUE(TGroupByNavObjectList::GroupSortedRows(r, sorted, index));
+    ASSERT_EQ(byCodes.recordCount(), sorted.recordCount()) << "seed " << seed;
+    for (int i = 0; i < byCodes.fieldCount(); ++i)
+      for (int row = 0; row < byCodes.recordCount(); ++row) {
+        const QVariant a = byCodes.valueAt(row, byCodes.field(i));
+        const QVariant b = sorted.valueAt(row, sorted.field(i));
+        ASSERT_EQ(a.isValid(), b.isValid()) << "seed " << seed << " " << byCodes.field(i)->fieldName().toStdString();
+        ASSERT_EQ(a, b) << "seed " << seed << " " << byCodes.field(i)->fieldName().toStdString() << " row " << row;
+      }
+  }
+}
+
+// Groups as many as the rows: their states for one folded column are kept
+// (R keeps its order), for two they would outgrow the rows and R is sorted;
+// either way the grouped table is that of the sorted walk.
+TEST(GroupRows, GroupsAsManyAsTheRowsAreSortedWhenTheirStatesWouldOutgrowThem)
+{
+  constexpr int rows = 40000;
+  for (const int folded : {1, 2}) {
+    SCOPED_TRACE(folded);
+    MemDataSet r;
+    r.addField(QStringLiteral("K"), FieldType::Integer)->tag = 7;
+    r.addField(QStringLiteral("Amount"), FieldType::Float);
+    r.open();
+    r.disableControls();
+    for (int row = 0; row < rows; ++row) {
+      r.append();
+      r.field(0)->setAsInteger((row * 7919) % rows); // every key once, out of order
+      r.field(1)->setAsFloat(row * 0.5);
+      r.post();
+    }
+    r.enableControls();
+    MemDataSet byCodes, sorted;
+    QHash<QString, int> index;
+    for (MemDataSet* g : {&byCodes, &sorted}) {
+      g->addField(QStringLiteral("RecID"), FieldType::AutoInc);
+      g->addField(QStringLiteral("K"), FieldType::Integer)->tag = 7;
+      g->addField(QStringLiteral("Sum"), FieldType::Float)->tag = 1;
+      if (folded == 2)
+        g->addField(QStringLiteral("Last"), FieldType::Float)->tag = 11;
+      g->open();
+    }
+    index.insert(QStringLiteral("SUM"), 1);
+    index.insert(QStringLiteral("LAST"), 1);
+    ASSERT_TRUE(TGroupByNavObjectList::GroupRows(r, byCodes, index));
+    EXPECT_EQ(r.sortText().isEmpty(), folded == 1);
+    ASSERT_TRUE(TGroupByNavObjectList::GroupSortedRows(r, sorted, index));
+    ASSERT_EQ(byCodes.recordCount(), rows);
+    for (int i = 0; i < byCodes.fieldCount(); ++i)
+      EXPECT_EQ(column(byCodes, byCodes.field(i)->fieldName()), column(sorted, sorted.field(i)->fieldName()));
+  }
+}
+
+// The table of the walk's two ways: every group-field kind, and whether the
+// groups are told from codes, which leaves R in its order, or R is sorted.
+class GroupWalkKinds : public ::testing::TestWithParam<KeyKind> {};
+
+TEST_P(GroupWalkKinds, TextsWholeNumbersAndBooleansAreToldFromCodesTheOthersSorted)
+{
+  const KeyKind& kind = GetParam();
+  MemDataSet r;
+  r.addField(QStringLiteral("K"), kind.type, isStringType(kind.type) ? 20 : 0)->tag = 7;
+  r.addField(QStringLiteral("Amount"), FieldType::Float);
+  r.open();
+  std::mt19937 gen{7};
+  for (int row = 0; row < 12; ++row) {
+    r.append();
+    if (kind.type != FieldType::AutoInc)
+      r.field(0)->setValue(randomValue(kind.type, gen, false));
+    r.field(1)->setAsFloat(row);
+    r.post();
+  }
+  MemDataSet g;
+  g.addField(QStringLiteral("RecID"), FieldType::AutoInc);
+  g.addField(QStringLiteral("K"), kind.type, isStringType(kind.type) ? 20 : 0)->tag = 7;
+  g.addField(QStringLiteral("Sum"), FieldType::Float)->tag = 1;
+  g.open();
+  ASSERT_TRUE(TGroupByNavObjectList::GroupRows(r, g, {{QStringLiteral("SUM"), 1}}));
+  EXPECT_EQ(r.sortText().isEmpty(), kind.byCodes);
+  EXPECT_GE(g.recordCount(), 1);
+  double total = 0;
+  for (const QVariant& v : column(g, QStringLiteral("Sum")))
+    total += v.toDouble();
+  EXPECT_EQ(total, 66.0); // 0 + 1 + ... + 11, each row in one group
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFieldKind, GroupWalkKinds, ::testing::ValuesIn(kKeyKinds),
+                         [](const ::testing::TestParamInfo<KeyKind>& info) { return std::string(info.param.name); });
 
 } // namespace ReportGroupingTest

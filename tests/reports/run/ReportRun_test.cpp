@@ -497,4 +497,234 @@ TEST(ReportRunCopies, ColumnCopiesGiveTheRowsOfACopyRowByRow)
   }
 }
 
+
+// A report over a source whose texts the description gives other widths:
+// the run over the source itself against the run over the copy it made
+// before its conditions (CopyDataSetCellByCell, texts without trailing
+// blanks), over random rows, conditions on the texts and numbers, grouped
+// or ordered. The run reads the texts where they are when none ends in a
+// blank (odd seeds keep a blank in some); every result cell alike.
+TEST(ReportRunCopies, ARunOverTextsOfOtherWidthsGivesWhatItGivesOverTheirCopy)
+{
+  const int ops[] = {1, 2, 3, 4, 5, 6, 12, 13, 14, 15};
+  const char* const values[] = {"Иван", "ab", "Щ", "x y", "Иванab", "ab*", "И%", "Иван,ab"};
+  for (int seed = 1; seed <= 200; ++seed) {
+    std::mt19937 gen{std::uint32_t(seed)};
+    MemDataSet source;
+    source.addField(QStringLiteral("Name"), FieldType::WideString, 255);
+    source.addField(QStringLiteral("Town"), FieldType::String, 30);
+    source.addField(QStringLiteral("Qty"), FieldType::Integer);
+    source.addField(QStringLiteral("Price"), FieldType::Float);
+    source.open();
+    const bool blanks = seed % 2 == 1;
+    const int rows = int(gen() % 50);
+    for (int r = 0; r < rows; ++r) {
+      QVariantList row;
+      for (int t = 0; t < 2; ++t) {
+        QVariant text = randomText(gen);
+        if (!blanks && text.isValid()) {
+          QString v = text.toString();
+          while (v.endsWith(u' '))
+            v.chop(1);
+          text = v;
+        }
+        row << text;
+      }
+      row << (gen() % 6 == 0 ? QVariant() : QVariant(int(gen() % 40) - 10))
+          << (gen() % 6 == 0 ? QVariant() : QVariant(double(gen() % 1000) / 8));
+      addRow(source, row);
+    }
+    if (seed % 5 == 0)
+      source.sortBy(QStringLiteral("Town;Price:D"));
+    const QString textField = gen() % 2 == 0 ? QStringLiteral("Name") : QStringLiteral("Town");
+    const int textOp = ops[gen() % std::size(ops)];
+    const QString textValue = QString::fromUtf8(values[gen() % std::size(values)]);
+    const int joint = gen() % 3 == 0 ? 0 : (gen() % 2 == 0 ? 7 : 8);
+    const int numberOp = ops[gen() % 4];
+    const QString numberValue = QString::number(int(gen() % 20));
+    const bool grouped = gen() % 2 == 0;
+    // The description, made alike for both runs.
+    auto describe = [&](TSprDescription& d) {
+      addDef(d, QStringLiteral("Name"), 7)->Width = 3;
+      addDef(d, QStringLiteral("Town"), 7)->Width = 40;
+      addDef(d, QStringLiteral("Qty"), 4, true);
+      addDef(d, QStringLiteral("Price"), 10);
+      addCondition(d, textField, textOp, textValue);
+      if (joint != 0) {
+        addCondition(d, QString(), joint, QVariant());
+        addCondition(d, QStringLiteral("Qty"), numberOp, numberValue);
+      }
+      if (grouped) {
+        auto g = std::make_unique<TGroupBy>();
+        g->SetField(d.Fields.FindByFieldName(textField));
+        d.GroupBy.Add(std::move(g));
+        for (int kind : {1, 3, 4, 11}) {
+          auto t = std::make_unique<TSprTables>();
+          t->Kind = kind;
+          t->TableFieldNameForFmla = QStringLiteral("C%1").arg(kind);
+          t->Tag = d.TableColumns.Count() + 100;
+          t->SetField(d.Fields.FindByFieldName(kind == 4 ? QStringLiteral("Price") : QStringLiteral("Qty")));
+          d.TableColumns.Add(std::move(t));
+        }
+      } else {
+        auto o = std::make_unique<TOrderBy>();
+        o->SetField(d.Fields.FindByFieldName(textField));
+        d.OrderBy.Add(std::move(o));
+      }
+      d.RebuildResultTable();
+    };
+    TSprDescription overSource, overCopy;
+    describe(overSource);
+    describe(overCopy);
+    auto copy = TSprRunSteps::CopyDataSetCellByCell(source, overCopy);
+    TRepDog a, b;
+    const bool ranOverSource = a.RunDescription(overSource, source);
+    ASSERT_EQ(ranOverSource, b.RunDescription(overCopy, *copy)) << "seed " << seed;
+    ASSERT_EQ(a.ErrorText(), b.ErrorText()) << "seed " << seed;
+    if (!ranOverSource)
+      continue; // the same error either way
+    ASSERT_TRUE(overSource.ResultTable() && overCopy.ResultTable()) << "seed " << seed;
+    expectSameRows(*overSource.ResultTable(), *overCopy.ResultTable(), seed);
+    if (::testing::Test::HasFatalFailure())
+      return;
+  }
+}
+
+// The run over a source of every field kind a report source carries, its
+// texts given other widths by the description (so the run copied it before
+// its conditions), against the run over that copy: the source with a record
+// filter, as the detail of a master, sorted, or plain; trailing blanks kept
+// in any of the texts (the copy is still made then) or in none (the source
+// read in place), conditions on each text field, grouped by a field of any
+// kind or ordered. The source keeps its rows, values, cursor, state, order
+// and filter.
+TEST(ReportRunCopies, ARunOverASourceOfEveryFieldKindGivesWhatItGivesOverItsCopyAndLeavesIt)
+{
+  const int ops[] = {1, 2, 3, 4, 5, 6, 12, 13, 14, 15};
+  const char* const values[] = {"Иван", "ab", "Щ", "x y", "Иванab", "ab*", "И%", "Иван,ab"};
+  const char* const texts[] = {"Name", "Town", "Note"};
+  const char* const groupFields[] = {"Name", "Town", "Note", "Qty", "Big", "Small", "Flag",
+                                     "Price", "Cur", "Bcd", "Day", "Tm", "At"};
+  int compared = 0;
+  for (int seed = 1; seed <= 240; ++seed) {
+    std::mt19937 gen{std::uint32_t(seed)};
+    MemDataSet master;
+    master.addField(QStringLiteral("Id"), FieldType::Integer);
+    master.open();
+    for (int id = 0; id < 3; ++id)
+      addRow(master, {id});
+    MemDataSet source;
+    source.addField(QStringLiteral("Name"), FieldType::WideString, 255);
+    source.addField(QStringLiteral("Town"), FieldType::String, 30);
+    source.addField(QStringLiteral("Note"), FieldType::Memo);
+    source.addField(QStringLiteral("Qty"), FieldType::Integer);
+    source.addField(QStringLiteral("Big"), FieldType::LargeInt);
+    source.addField(QStringLiteral("Small"), FieldType::SmallInt);
+    source.addField(QStringLiteral("Flag"), FieldType::Boolean);
+    source.addField(QStringLiteral("Price"), FieldType::Float);
+    source.addField(QStringLiteral("Cur"), FieldType::Currency);
+    source.addField(QStringLiteral("Bcd"), FieldType::BCD);
+    source.addField(QStringLiteral("Day"), FieldType::Date);
+    source.addField(QStringLiteral("Tm"), FieldType::Time);
+    source.addField(QStringLiteral("At"), FieldType::DateTime);
+    source.addField(QStringLiteral("Master"), FieldType::Integer);
+    source.open();
+    const std::uint32_t blanks = gen() % 8; // which of the three texts keep their trailing blanks
+    const int rows = int(gen() % 50);
+    for (int r = 0; r < rows; ++r) {
+      auto maybe = [&](const QVariant& v) { return gen() % 6 == 0 ? QVariant() : v; };
+      QVariantList row;
+      for (int t = 0; t < 3; ++t) {
+        QVariant text = randomText(gen);
+        if (!(blanks & (1u << t)) && text.isValid()) {
+          QString v = text.toString();
+          while (v.endsWith(u' '))
+            v.chop(1);
+          text = v;
+        }
+        row << text;
+      }
+      row << maybe(int(gen() % 20) - 5) << maybe(qlonglong(gen() % 5) << 20) << maybe(int(gen() % 7) - 3)
+          << maybe(gen() % 2 == 0) << maybe(double(int(gen() % 200) - 50) / 8) << maybe(double(gen() % 40) / 4)
+          << maybe(double(gen() % 300) / 100) << maybe(QDate(2024, 1, 1).addDays(int(gen() % 4)))
+          << maybe(QTime(int(gen() % 3), 30)) << maybe(QDateTime(QDate(2024, 1, 2), QTime(int(gen() % 3), 0), Qt::UTC))
+          << int(gen() % 3);
+      addRow(source, row);
+    }
+    switch (seed % 4) {
+    case 1:
+      source.events.onFilterRecord = [](DataSet& t) {
+        const Field* qty = t.fieldByName(QStringLiteral("Qty"));
+        return qty->isNull() || qty->asInteger() > 0;
+      };
+      source.setFiltered(true);
+      break;
+    case 2:
+      source.setMaster(&master, QStringLiteral("Id"), QStringLiteral("Master"));
+      master.first();
+      master.moveBy(int(gen() % 3));
+      break;
+    case 3: ASSERT_TRUE(source.sortBy(QStringLiteral("Town;Price:D"))); break;
+    default: break;
+    }
+    source.first();
+    if (source.recordCount() > 0)
+      source.moveBy(int(gen() % std::uint32_t(source.recordCount())));
+    const QString textField = QString::fromLatin1(texts[gen() % std::size(texts)]);
+    const int textOp = ops[gen() % std::size(ops)];
+    const QString textValue = QString::fromUtf8(values[gen() % std::size(values)]);
+    const int joint = gen() % 3 == 0 ? 0 : (gen() % 2 == 0 ? 7 : 8);
+    const int numberOp = ops[gen() % 4];
+    const QString numberValue = QString::number(int(gen() % 20) - 5);
+    const QString groupField = gen() % 3 == 0 ? QString() : QString::fromLatin1(groupFields[gen() % std::size(groupFields)]);
+    auto describe = [&](TSprDescription& d) {
+      addDef(d, QStringLiteral("Name"), 7)->Width = 3;
+      addDef(d, QStringLiteral("Town"), 7)->Width = 40;
+      addDef(d, QStringLiteral("Note"), 7)->Width = 20;
+      addDef(d, QStringLiteral("Qty"), 4, true);
+      addDef(d, QStringLiteral("Big"), 10);
+      addDef(d, QStringLiteral("Small"), 4);
+      addDef(d, QStringLiteral("Flag"), 4);
+      addDef(d, QStringLiteral("Price"), 10, true);
+      addDef(d, QStringLiteral("Cur"), 10);
+      addDef(d, QStringLiteral("Bcd"), 10);
+      addDef(d, QStringLiteral("Day"), 5);
+      addDef(d, QStringLiteral("Tm"), 5);
+      addDef(d, QStringLiteral("At"), 5);
+      addCondition(d, textField, textOp, textValue);
+      if (joint != 0) {
+        addCondition(d, QString(), joint, QVariant());
+        addCondition(d, QStringLiteral("Qty"), numberOp, numberValue);
+      }
+      groupOrOrder(d, groupField, {1, 2, 3, 4, 5, 10, 11}, {"Cur", "Qty", "Note", "Day"}, QStringLiteral("0.00"),
+                   textField);
+      d.RebuildResultTable();
+    };
+    const QList<QVariantList> before = visibleRows(source);
+    const int recNo = source.recNo();
+    const QString sortText = source.sortText();
+    TSprDescription overSource, overCopy;
+    describe(overSource);
+    describe(overCopy);
+    auto copy = TSprRunSteps::CopyDataSetCellByCell(source, overCopy);
+    TRepDog a, b;
+    const bool ranOverSource = a.RunDescription(overSource, source);
+    EXPECT_EQ(visibleRows(source), before) << "seed " << seed;
+    EXPECT_EQ(source.recNo(), recNo) << "seed " << seed;
+    EXPECT_EQ(source.state(), DataSetState::Browse) << "seed " << seed;
+    EXPECT_EQ(source.sortText(), sortText) << "seed " << seed;
+    EXPECT_EQ(source.filtered(), seed % 4 == 1) << "seed " << seed;
+    ASSERT_EQ(ranOverSource, b.RunDescription(overCopy, *copy)) << "seed " << seed;
+    ASSERT_EQ(a.ErrorText(), b.ErrorText()) << "seed " << seed;
+    if (!ranOverSource)
+      continue; // the same error either way
+    ASSERT_TRUE(overSource.ResultTable() && overCopy.ResultTable()) << "seed " << seed;
+    expectSameRows(*overSource.ResultTable(), *overCopy.ResultTable(), seed);
+    if (::testing::Test::HasFatalFailure())
+      return;
+    ++compared;
+  }
+  EXPECT_GT(compared, 150); // most runs give a result: the check compares something
+}
+
 } // namespace ReportRunTest
