@@ -11,7 +11,7 @@
 #include <numeric>
 #include <random>
 
-namespace {
+namespace GroupCodesTest {
 
 // A random value of a type from a few, so that values repeat: texts in two
 // letter cases, whole numbers at the ends of their range, amounts, days.
@@ -144,4 +144,4 @@ TEST(GroupCodes, ValuesEqualWithOtherBitsShareAGroupAndLookAlikesDoNot)
   EXPECT_GT(expectTheComparatorsGroups(types, lookAlikeValue), 150);
 }
 
-} // namespace
+} // namespace GroupCodesTest

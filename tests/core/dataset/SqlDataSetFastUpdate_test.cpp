@@ -13,7 +13,7 @@
 #include <memory>
 #include <random>
 
-namespace {
+namespace SqlDataSetFastUpdateTest {
 
 // Writes through the database's own interface, an update compared in the
 // database (one statement), against the same writes through the driver, an
@@ -266,4 +266,4 @@ TEST_P(SqlDataSetFastUpdate, WritesOfTheirOwnGiveWhatTheDriverAndReadingFirstGiv
 INSTANTIATE_TEST_SUITE_P(Drivers, SqlDataSetFastUpdate, HARVANE_HOST_DRIVERS,
                          [](const auto& info) { return std::string(info.param); });
 
-} // namespace
+} // namespace SqlDataSetFastUpdateTest
