@@ -701,10 +701,30 @@ const QRegularExpression& tempNamePattern()
   return pattern;
 }
 
+// The system's machine id (set at its installation, never shared); empty
+// when the system keeps none.
+QByteArray machineId()
+{
+  for (const char* name : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    QFile file(QString::fromLatin1(name));
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray id = file.read(64).trimmed();
+      if (!id.isEmpty()) {
+        return id;
+      }
+    }
+  }
+  return QByteArray();
+}
+
+// The machine's own identity with its name: two computers of one name on a
+// shared folder never take one tag.
 QString computerTag()
 {
   static const QString tag = QString::fromLatin1(
-      QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).left(4).toHex());
+      QCryptographicHash::hash(machineId() + '\n' + QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1)
+          .left(4)
+          .toHex());
   return tag;
 }
 
@@ -1081,8 +1101,8 @@ QString DatabaseWorkOf(const QString& databaseFile)
     return QString();
   }
   const QStringList lines = QString::fromUtf8(*note).split(QLatin1Char('\n'));
-  if (FileTagEnded(lines.value(0))) {
-    return QString(); // a copy killed on this computer
+  if (FileTagEnded(lines.value(0)) || lines.value(0) == ProcessFileTag()) {
+    return QString(); // a copy killed on this computer, or this copy's own work
   }
   return lines.mid(1).join(QLatin1Char(' ')).trimmed();
 }

@@ -213,8 +213,9 @@ CORVEX_EXPORT int RemoveStaleTempFiles(const QString& folder);
 // functions say; every such file is read, made, renamed and removed here.
 //
 // "<computer>-<process id>": this process in the names of those files; the
-// computer is 8 hex digits of a hash of its name, so the files of two
-// computers' processes with one id never share a name.
+// computer is 8 hex digits of a hash of its machine id and its name, so the
+// files of two computers' processes with one id never share a name, also
+// when the computers have one name.
 CORVEX_EXPORT QString ProcessFileTag();
 // True when Tag (made by ProcessFileTag) is of a process of this computer,
 // not this one, that has ended: what it left is this computer's to put right.
@@ -309,7 +310,7 @@ CORVEX_EXPORT void WaitWhenSqliteBusy(const QSqlDatabase& db);
 CORVEX_EXPORT QString DatabaseWorkNoteName(const QString& databaseFile);
 // What the work note of the database file says another copy does; empty
 // when there is no such note, it is not a regular file, or its process ended
-// on this computer.
+// on this computer or is this one.
 CORVEX_EXPORT QString DatabaseWorkOf(const QString& databaseFile);
 
 class CORVEX_EXPORT TDatabaseWorkNote {
