@@ -369,16 +369,20 @@ AgencyWriteResult AgencyFile::install()
       return failed();
     }
   }
+  const QString own = AgencyFileIdentity(temp_);
   if (!RenameKeptFile(temp_, path_)) {
-    if (movedAside_) {
-      RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser);
-    } else if (!kept_.isEmpty()) {
-      RemoveKeptFile(kept_, TKeptFileOwner::AnyUser);
+    // The old file goes back (or its second name goes); a folder that refuses
+    // that too leaves it for the send's journal.
+    const bool back = movedAside_ ? RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser)
+                                  : kept_.isEmpty() || RemoveKeptFile(kept_, TKeptFileOwner::AnyUser);
+    if (!back) {
+      leftOver_ = movedAside_ ? path_ : kept_;
     }
     kept_.clear();
     movedAside_ = false;
     return failed();
   }
+  own_ = own;
   installed_ = true;
   syncFolderOf(path_);
   if (installObserver) {
@@ -387,32 +391,59 @@ AgencyWriteResult AgencyFile::install()
   return AgencyWriteResult::Written;
 }
 
-void AgencyFile::undo()
+bool AgencyFile::undo()
 {
   if (!installed_) {
-    return;
+    return leftOver_.isEmpty();
   }
   installed_ = false;
   temp_.clear();
-  if (!kept_.isEmpty()) {
-    RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser);
-    kept_.clear();
-    movedAside_ = false;
-  } else {
-    RemoveKeptFile(path_);
+  bool done = true;
+  if (own_.isEmpty() || AgencyFileIdentity(path_) != own_) {
+    // Another send's file has the name since: it stays, and the old file,
+    // given up to the send that wrote over it, goes.
+    if (!kept_.isEmpty() && !RemoveKeptFile(kept_, TKeptFileOwner::AnyUser)) {
+      leftOver_ = kept_;
+      done = false;
+    }
+  } else if (!kept_.isEmpty()) {
+    if (!RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser)) {
+      leftOver_ = path_;
+      done = false;
+    }
+  } else if (!RemoveKeptFile(path_)) {
+    leftOver_ = path_;
+    done = false;
   }
+  kept_.clear();
+  movedAside_ = false;
   Internal::AgencyFileWriter::syncFolderOf(path_);
+  return done;
 }
 
-void AgencyFile::finish()
+bool AgencyFile::finish()
 {
+  bool done = true;
   if (!kept_.isEmpty()) {
-    RemoveKeptFile(kept_, TKeptFileOwner::AnyUser);
+    if (!RemoveKeptFile(kept_, TKeptFileOwner::AnyUser)) {
+      leftOver_ = kept_;
+      done = false;
+    }
     kept_.clear();
   }
   movedAside_ = false;
   installed_ = false;
   temp_.clear();
+  return done;
+}
+
+QString AgencyFileIdentity(const QString& path)
+{
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+    return QString();
+  }
+  return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
 }
 
 QString AgencyWrittenMessage(const QString& path)
