@@ -3,54 +3,39 @@
 # WriteFileReplacing, ReserveFirstFreeFileName ...), which follows no link,
 # acts only on regular files of the program's own and reads only a bounded
 # part of a file. A line that does it itself fails the build.
+# The calls themselves (removing, renaming, copying, creating: fopen and open
+# whatever their mode, under any alias) are held by the file-call check of the
+# compiled objects, cmake/check_file_calls.sh; this one holds what no symbol
+# shows: the open modes and flags that write.
 # Run as: cmake -DROOT=<source folder> -DSTAMP=<file> -P check_file_writes.cmake
 #
 
-# What writes, renames or removes a file: an open for writing, the Qt and
-# POSIX calls that replace or remove a name, and the writers of whole files.
+# What opens a file for writing: the flags of open() and the open modes of
+# every class that names them.
 set(write_patterns
-  "QSaveFile"
-  "QLockFile"
-  "QFile::(remove|rename|copy|link|moveToTrash)[ \t]*\\("
-  "(^|[^A-Za-z0-9_:>])(::|std::)(rename|renameat|unlink|unlinkat|rmdir|link|symlink|truncate)[ \t]*\\("
-  "QDir[ \t]*\\([^)]*\\)[ \t]*\\.(remove|rmdir|rename|removeRecursively)[ \t]*\\("
-  "\\.removeRecursively[ \t]*\\("
   "O_(WRONLY|RDWR|CREAT|TRUNC)"
-  # The open modes by every class that names them.
-  "(QIODevice|QIODeviceBase|QFileDevice|QFile|QSaveFile|QTemporaryFile)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)"
-  # The standard library's writers and removals; std::remove with one
-  # argument (with more it is the algorithm), fopen with a mode that writes.
-  "std::(basic_)?(ofstream|fstream|filebuf)"
-  "filesystem::(remove|remove_all|rename|copy|copy_file|copy_symlink|create_symlink|create_hard_link|resize_file|permissions)[ \t]*\\("
-  "(^|[^A-Za-z0-9_:>])(::|std::)remove[ \t]*\\(([^,()]|\\([^()]*\\))*\\)"
-  "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*\"[^\"]*\"[^\"]*[wa+]"
-  "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*[wa+][^\"]*\"[ \t]*\\)")
+  "(QIODevice|QIODeviceBase|QFileDevice|QFile|QSaveFile|QTemporaryFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate|NewOnly)")
 
 # The file layer itself.
 set(file_layer
   shared/core/services/GlobalUFiles.cpp
   shared/core/services/FileFlock.cpp)
 
-# Writers that stay outside the layer, each for its reason.
+# The opens for writing outside the layer, each for its reason: the file and
+# the start of the line's code ("<file>@<code>", up to its first semicolon).
+# Any other line of these files is checked as every line.
 set(allowed
-  # The updater replaces the installation's own files under its own journal
-  # and lock; it runs without the program's libraries.
-  updater/
-  # The workbook writer: libxlsxwriter and minizip write into a private
-  # temporary file (QTemporaryFile) that takes the chosen name by a rename.
-  shared/core/xml/QorSpreadsheetWriter.cpp
-  # The print description's own file commands (copy, move, delete a file the
-  # description names), run on its author's paths.
-  print/engine/BlobFileOperation.cpp
-  # The removal of a whole company folder: opened once, emptied entry by
-  # entry with unlinkat (no link followed), then removed.
-  main/shell/Configuration.cpp
   # The lock of the program folder: a lock file opened with O_NOFOLLOW and
   # held by flock for the life of the program.
-  main/shell/ProgramFolderLock.cpp
-  # DeleteFolder: the entries of a folder it is given, each removed as a name
-  # (never followed), then the folder.
-  main/shell/MainServices.cpp)
+  "main/shell/ProgramFolderLock.cpp@fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)"
+  # The workbook writer's device over an entry of its zip stream, no file.
+  "shared/core/xml/QorSpreadsheetWriter.cpp@explicit ZipEntryDevice(zipFile zip) : zip_(zip) { QIODevice::open(QIODevice::WriteOnly)"
+  # The updater writes and copies the installation's own files under its own
+  # journal and lock; it runs without the program's libraries.
+  "updater/UpdateFiles.cpp@const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)"
+  "updater/UpdateFiles.cpp@const int out = ::fstat(in, &st) == 0 ? ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)"
+  # The update-pack writer's files of a new pack folder.
+  "updater/UpdatePack.cpp@if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {")
 
 # The names of the variables of Type declared in Text.
 function(declared_names type text out)
@@ -75,28 +60,10 @@ foreach(f ${files})
   if(NOT in_layer EQUAL -1)
     continue()
   endif()
-  set(skip FALSE)
-  foreach(a ${allowed})
-    string(LENGTH "${a}" len)
-    string(SUBSTRING "${f}" 0 ${len} head)
-    if(head STREQUAL a)
-      set(skip TRUE)
-    endif()
-  endforeach()
-  if(skip)
-    continue()
-  endif()
   file(READ ${ROOT}/${f} text)
   # Buffers in memory are opened for writing too: their names are left out.
   declared_names(QBuffer "${text}" buffer_names)
-  # A folder named by a variable removes and renames as QDir(...) does.
-  declared_names(QDir "${text}" dir_names)
   set(patterns ${write_patterns})
-  if(dir_names)
-    list(REMOVE_DUPLICATES dir_names)
-    list(JOIN dir_names "|" alternatives)
-    list(APPEND patterns "(^|[^A-Za-z0-9_.>])(${alternatives})[ \t]*\\.[ \t]*(remove|rmdir|rename|removeRecursively)[ \t]*\\(")
-  endif()
   # One list element a line (the list's own separators and brackets kept
   # apart first).
   string(REPLACE ";" "<semicolon>" text "${text}")
@@ -109,7 +76,11 @@ foreach(f ${files})
     if(line MATCHES "^[ \t]*//")
       continue()
     endif()
-    string(REGEX REPLACE "//.*$" "" code "${line}")
+    # Character and string literals are blanked first: a "//" inside a text
+    # starts no comment.
+    string(REGEX REPLACE "'([^'\\\\]|\\\\.)+'" "' '" code "${line}")
+    string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${code}")
+    string(REGEX REPLACE "//.*$" "" code "${code}")
     foreach(p ${patterns})
       if(code MATCHES "${p}")
         # A stream over a byte array, or a buffer of this file, is memory.
@@ -128,6 +99,16 @@ foreach(f ${files})
         string(REPLACE "<semicolon>" ";" shown "${shown}")
         string(REPLACE "<open>" "[" shown "${shown}")
         string(REPLACE "<close>" "]" shown "${shown}")
+        set(is_allowed FALSE)
+        foreach(a ${allowed})
+          string(FIND "${f}@${shown}" "${a}" at)
+          if(at EQUAL 0)
+            set(is_allowed TRUE)
+          endif()
+        endforeach()
+        if(is_allowed)
+          break()
+        endif()
         string(APPEND errors "  ${f}:${n}: ${shown}\n")
         break()
       endif()
@@ -136,8 +117,8 @@ foreach(f ${files})
 endforeach()
 
 if(errors)
-  message(FATAL_ERROR "Files written, renamed or removed outside the file layer (GlobalUFiles.h; "
-                      "cmake/check_file_writes.cmake lists the writers allowed outside it):\n${errors}")
+  message(FATAL_ERROR "Files opened for writing outside the file layer (GlobalUFiles.h; "
+                      "cmake/check_file_writes.cmake lists the lines allowed outside it):\n${errors}")
 endif()
 if(STAMP)
   file(TOUCH ${STAMP})

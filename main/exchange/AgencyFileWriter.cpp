@@ -15,7 +15,6 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,15 +164,6 @@ bool askOverwrite(const QString& path)
     AgencyOverwriteAnswered(path);
   }
   return answer;
-}
-
-void syncFolderOf(const QString& path)
-{
-  const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 } // namespace Internal::AgencyFileWriter
@@ -384,7 +374,7 @@ AgencyWriteResult AgencyFile::install()
   }
   own_ = own;
   installed_ = true;
-  syncFolderOf(path_);
+  SyncFolderOf(path_);
   if (installObserver) {
     installObserver(path_);
   }
@@ -417,7 +407,7 @@ bool AgencyFile::undo()
   }
   kept_.clear();
   movedAside_ = false;
-  Internal::AgencyFileWriter::syncFolderOf(path_);
+  SyncFolderOf(path_);
   return done;
 }
 

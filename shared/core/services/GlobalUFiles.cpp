@@ -959,6 +959,8 @@ bool LinkKeptFile(const QString& existing, const QString& newName)
   return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(newName).constData()) == 0;
 }
 
+void SyncFolderOf(const QString& path) { Internal::GlobalUFiles::syncFolderOf(path); }
+
 namespace Internal::GlobalUFiles {
 QString& exportFolderSetting()
 {

@@ -252,6 +252,9 @@ CORVEX_EXPORT bool RenameKeptFile(const QString& from, const QString& to,
 // NewName, which must be free; false when it cannot (also on a file system
 // without hard links: errno tells).
 CORVEX_EXPORT bool LinkKeptFile(const QString& existing, const QString& newName);
+// The folder of Path flushed to the disk: a name a file took or gave up
+// there is kept through a power loss.
+CORVEX_EXPORT void SyncFolderOf(const QString& path);
 // True while a process with this id runs on this computer.
 CORVEX_EXPORT bool ProcessRunsHere(qint64 pid);
 
