@@ -3,38 +3,75 @@
 # WriteFileReplacing, ReserveFirstFreeFileName ...), which follows no link,
 # acts only on regular files of the program's own and reads only a bounded
 # part of a file. A line that does it itself fails the build.
-# The calls themselves (removing, renaming, copying, creating: fopen and open
-# whatever their mode, under any alias) are held by the file-call check of the
-# compiled objects, cmake/check_file_calls.sh; this one holds what no symbol
-# shows: the open modes and flags that write.
+# A line's text shows an open mode or flag that writes, which no symbol
+# shows; the calls themselves (removing, renaming, copying, creating: fopen
+# and open whatever their mode, under any alias or spelling) are held by the
+# file-call check of the compiled objects, cmake/check_file_calls.sh.
 # Run as: cmake -DROOT=<source folder> -DSTAMP=<file> -P check_file_writes.cmake
 #
 
-# What opens a file for writing: the flags of open() and the open modes of
-# every class that names them.
+# What writes, renames or removes a file: an open for writing, the Qt and
+# POSIX calls that replace or remove a name, and the writers of whole files.
 set(write_patterns
+  "QSaveFile"
+  "QLockFile"
+  "QFile::(remove|rename|copy|link|moveToTrash)[ \t]*\\("
+  "(^|[^A-Za-z0-9_:>])(::|std::)(rename|renameat|unlink|unlinkat|rmdir|link|symlink|truncate)[ \t]*\\("
+  "QDir[ \t]*\\([^)]*\\)[ \t]*\\.(remove|rmdir|rename|removeRecursively)[ \t]*\\("
+  "\\.removeRecursively[ \t]*\\("
   "O_(WRONLY|RDWR|CREAT|TRUNC)"
-  "(QIODevice|QIODeviceBase|QFileDevice|QFile|QSaveFile|QTemporaryFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate|NewOnly)")
+  # The open modes by every class that names them.
+  "(QIODevice|QIODeviceBase|QFileDevice|QFile|QSaveFile|QTemporaryFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate|NewOnly)"
+  # The standard library's writers and removals; std::remove with one
+  # argument (with more it is the algorithm).
+  "std::(basic_)?(ofstream|fstream|filebuf)"
+  "filesystem::(remove|remove_all|rename|copy|copy_file|copy_symlink|create_symlink|create_hard_link|resize_file|permissions)[ \t]*\\("
+  "(^|[^A-Za-z0-9_:>])(::|std::)remove[ \t]*\\(([^,()]|\\([^()]*\\))*\\)")
+# fopen with a mode that writes, read in the line's texts.
+set(mode_patterns
+  "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*\"[^\"]*\"[^\"]*[wa+]"
+  "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*[wa+][^\"]*\"[ \t]*\\)")
 
 # The file layer itself.
 set(file_layer
   shared/core/services/GlobalUFiles.cpp
   shared/core/services/FileFlock.cpp)
 
-# The opens for writing outside the layer, each for its reason: the file and
-# the start of the line's code ("<file>@<code>", up to its first semicolon).
-# Any other line of these files is checked as every line.
+# The lines outside the layer that write, rename or remove a file, each for
+# its reason (the functions cmake/check_file_calls.sh allows): the file and the
+# start of the line's code ("<file>@<code>", up to its first semicolon). Any
+# other line of these files is checked as every line.
 set(allowed
+  # DeleteCompanyFolder: the removal of a whole company folder, opened once,
+  # emptied entry by entry with unlinkat (no link followed), then removed.
+  "main/shell/Configuration.cpp@::unlink(path.constData())"
+  "main/shell/Configuration.cpp@::unlinkat(fd, name, 0)"
+  "main/shell/Configuration.cpp@::rmdir(path.constData())"
+  # DeleteFolder: the entries of a folder it is given, each removed as a name
+  # (never followed), then the folder.
+  "main/shell/MainServices.cpp@dir.remove(name)"
+  "main/shell/MainServices.cpp@QDir().rmdir(folder)"
   # The lock of the program folder: a lock file opened with O_NOFOLLOW and
   # held by flock for the life of the program.
   "main/shell/ProgramFolderLock.cpp@fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)"
+  # The print description's own file commands (copy, move, delete a file the
+  # description names), run on its author's paths.
+  "print/engine/BlobFileOperation.cpp@QFile::remove(file)"
+  "print/engine/BlobFileOperation.cpp@return QFile::remove(source_)"
+  "print/engine/BlobFileOperation.cpp@return QFile::rename(source_, destination_)"
   # The workbook writer's device over an entry of its zip stream, no file.
   "shared/core/xml/QorSpreadsheetWriter.cpp@explicit ZipEntryDevice(zipFile zip) : zip_(zip) { QIODevice::open(QIODevice::WriteOnly)"
-  # The updater writes and copies the installation's own files under its own
-  # journal and lock; it runs without the program's libraries.
+  # The updater writes, copies, links, renames and removes the installation's
+  # own files under its own journal and lock, and the update-pack writer the
+  # files of a new pack folder; they run without the program's libraries.
   "updater/UpdateFiles.cpp@const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)"
   "updater/UpdateFiles.cpp@const int out = ::fstat(in, &st) == 0 ? ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)"
-  # The update-pack writer's files of a new pack folder.
+  "updater/UpdateFiles.cpp@return ::link(native(existing).constData(), native(newName).constData()) == 0"
+  "updater/UpdateFiles.cpp@return ::unlink(native(from).constData()) == 0"
+  "updater/UpdateFiles.cpp@return ::rename(native(from).constData(), native(to).constData()) == 0"
+  "updater/UpdateFiles.cpp@return ::unlink(native(path).constData()) == 0 || errno == ENOENT"
+  "updater/UpdatePack.cpp@#include <QSaveFile>"
+  "updater/UpdatePack.cpp@QSaveFile f(path)"
   "updater/UpdatePack.cpp@if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {")
 
 # The names of the variables of Type declared in Text.
@@ -64,6 +101,15 @@ foreach(f ${files})
   # Buffers in memory are opened for writing too: their names are left out.
   declared_names(QBuffer "${text}" buffer_names)
   set(patterns ${write_patterns})
+  # A folder named by a variable removes and renames as QDir(...) does.
+  declared_names(QDir "${text}" dir_names)
+  if(dir_names)
+    list(REMOVE_DUPLICATES dir_names)
+    list(JOIN dir_names "|" alternatives)
+    list(APPEND patterns "(^|[^A-Za-z0-9_.>])(${alternatives})[ \t]*\\.[ \t]*(remove|rmdir|rename|removeRecursively)[ \t]*\\(")
+  endif()
+  list(LENGTH patterns text_patterns)
+  list(APPEND patterns ${mode_patterns})
   # One list element a line (the list's own separators and brackets kept
   # apart first).
   string(REPLACE ";" "<semicolon>" text "${text}")
@@ -81,8 +127,16 @@ foreach(f ${files})
     string(REGEX REPLACE "'([^'\\\\]|\\\\.)+'" "' '" code "${line}")
     string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${code}")
     string(REGEX REPLACE "//.*$" "" code "${code}")
+    # The modes of fopen are read in the texts themselves.
+    string(REGEX REPLACE "//.*$" "" texts "${line}")
+    set(i 0)
     foreach(p ${patterns})
-      if(code MATCHES "${p}")
+      set(seen "${code}")
+      if(NOT i LESS text_patterns)
+        set(seen "${texts}")
+      endif()
+      math(EXPR i "${i}+1")
+      if(seen MATCHES "${p}")
         # A stream over a byte array, or a buffer of this file, is memory.
         if(code MATCHES "::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)" AND code MATCHES "QDataStream")
           continue()
@@ -117,7 +171,7 @@ foreach(f ${files})
 endforeach()
 
 if(errors)
-  message(FATAL_ERROR "Files opened for writing outside the file layer (GlobalUFiles.h; "
+  message(FATAL_ERROR "Files written, renamed or removed outside the file layer (GlobalUFiles.h; "
                       "cmake/check_file_writes.cmake lists the lines allowed outside it):\n${errors}")
 endif()
 if(STAMP)

@@ -1,6 +1,6 @@
 // What product code does with files that both checks let through: reading,
 // making folders, a fresh temporary file, a buffer or a stream in memory, a
-// text holding "//" or a quote, the allow-list's own functions.
+// text holding "//", a quote or a call's name.
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -8,8 +8,6 @@
 #include <QTemporaryFile>
 
 #include <filesystem>
-
-#include <unistd.h>
 
 QByteArray OrdinaryRead(const QString& path)
 {
@@ -38,5 +36,3 @@ QByteArray OrdinaryMemory()
 QString OrdinaryText() { return QStringLiteral("https://example.org // \"unlink(\" ") + QLatin1Char('"'); }
 
 bool OrdinaryExists(const std::filesystem::path& path) { return std::filesystem::exists(path); }
-
-void DeleteFolder(const QString& path) { ::unlink(path.toLocal8Bit().constData()); }

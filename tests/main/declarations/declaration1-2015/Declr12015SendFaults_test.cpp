@@ -1,0 +1,111 @@
+// A send of one file whose export folder turns read-only right after the
+// file took its name: the batch is sent, and what the folder would not let
+// go (the hidden copy of the file from before) is named and left to the
+// send's journal, which the company's next opening finishes.
+#include "Declr12015Batches.h"
+
+#include "DataModules.h"
+#include "Declr12015Fixture.h"
+#include "GlobalUFiles.h"
+#include "SqlHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace Declr12015SendFaultsTest {
+
+class Declr12015SendFaults : public Declr12015Company {
+protected:
+  void SetUp() override
+  {
+    Declr12015Company::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    mounted = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+              ::mount("tmpfs", QFile::encodeName(exportFolder).constData(), "tmpfs", 0, "size=1m,mode=0755") == 0;
+    if (!mounted) {
+      GTEST_SKIP() << "no mount namespace here for a folder that turns read-only";
+    }
+  }
+  void TearDown() override
+  {
+    SetAgencyInstallObserver({});
+    if (mounted) {
+      ::umount2(QFile::encodeName(exportFolder).constData(), MNT_DETACH);
+    }
+    Declr12015Company::TearDown();
+  }
+  void readOnly(bool on) const
+  {
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(exportFolder).constData(), "tmpfs",
+                      MS_REMOUNT | (on ? MS_RDONLY : 0), "size=1m,mode=0755"),
+              0)
+        << errno;
+  }
+  Declr12015SendSteps steps()
+  {
+    Declr12015SendSteps s;
+    s.checkRows = [] { return true; };
+    s.sendDate = [] { return QDate(2020, 2, 5); };
+    return s;
+  }
+  QString target() const { return exportFile(QStringLiteral("EMPL2019.TXT")); }
+  static QString companyFolder() { return QFileInfo(db().databaseName()).absolutePath(); }
+  QStringList hiddenFiles() const
+  {
+    QStringList hidden;
+    for (const QString& folder : {exportFolder, companyFolder()})
+      for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(QLatin1Char('.')))
+          hidden << name;
+    return hidden;
+  }
+  bool mounted = false;
+};
+
+TEST_F(Declr12015SendFaults, AFolderThatTurnsReadOnlyAfterTheFileTookItsNameIsPutInOrderAtTheNextOpening)
+{
+  struct Case {
+    const char* what;
+    bool oldFile; // the name holds an older batch's file, given up with Yes
+  };
+  const Case cases[] = {{"an old file at the name", true}, {"a free name", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(mounted);
+    addRow(richRow(2019));
+    if (c.oldFile) {
+      QFile old(target());
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("batch 0\r\n");
+      old.close();
+      ScriptedAnswers::push(mrYes);
+    }
+    SetAgencyInstallObserver([this](const QString&) { readOnly(true); });
+    QuietProcessingMessage.clear();
+    const DeclrSendResult r = SendDeclr12015(steps());
+    SetAgencyInstallObserver({});
+    const QString said = QuietProcessingMessage;
+    EXPECT_EQ(r.outcome, SendOutcome::Sent) << said.toStdString();
+    EXPECT_NE(readFile(target()), QByteArray("batch 0\r\n"));
+    const QString left = DeclrLeftForLaterMessage({AgencyKeptCopyName(target(), ProcessFileTag(), 0)}, true);
+    EXPECT_EQ(said.contains(left), c.oldFile) << said.toStdString();
+
+    readOnly(false);
+    QuietProcessingMessage.clear();
+    CompanyOpened();
+    EXPECT_TRUE(hiddenFiles().isEmpty()) << hiddenFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_NE(readFile(target()), QByteArray("batch 0\r\n"));
+    EXPECT_EQ(QuietProcessingMessage.contains(QStringLiteral("Довършено е")), c.oldFile)
+        << QuietProcessingMessage.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1")).toInt(), 1);
+  }
+}
+
+} // namespace Declr12015SendFaultsTest
