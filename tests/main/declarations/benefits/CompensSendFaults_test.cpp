@@ -4,6 +4,7 @@
 #include "BoxesWhileLocked.h"
 #include "CompensFixture.h"
 #include "DataModules.h"
+#include "FolderTurningReadOnly.h"
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
 #include "SqlHelpers.h"
@@ -12,8 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace CompensSendFaultsTest {
@@ -31,28 +30,18 @@ protected:
       return;
     }
     SetQorNow(QDateTime(QDate(2023, 5, 17), QTime(9, 0)));
-    mounted = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-              ::mount("tmpfs", QFile::encodeName(exportFolder).constData(), "tmpfs", 0, "size=1m,mode=0755") == 0;
-    if (!mounted) {
+    if (!folder.mount(exportFolder)) {
       GTEST_SKIP() << "no mount namespace here for a folder that turns read-only";
     }
   }
   void TearDown() override
   {
     SetAgencyInstallObserver({});
-    if (mounted) {
-      ::umount2(QFile::encodeName(exportFolder).constData(), MNT_DETACH);
-    }
+    folder.unmount();
     SetQorNow(QDateTime());
     CompensCompany::TearDown();
   }
-  void readOnly(bool on) const
-  {
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(exportFolder).constData(), "tmpfs",
-                      MS_REMOUNT | (on ? MS_RDONLY : 0), "size=1m,mode=0755"),
-              0)
-        << errno;
-  }
+  void readOnly(bool on) const { folder.readOnly(on); }
   CompensSendSteps steps()
   {
     CompensSendSteps s;
@@ -110,7 +99,7 @@ protected:
     }
     return shown.join(QLatin1Char('\n'));
   }
-  bool mounted = false;
+  FolderTurningReadOnly folder;
 };
 
 // The folder turns read-only right after one of the send's files took its
@@ -147,7 +136,7 @@ TEST_F(CompensSendFaults, AFolderThatTurnsReadOnlyAtEachStepLeavesTheBatchsFiles
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    ASSERT_TRUE(mounted);
+    ASSERT_TRUE(folder.mounted());
     for (int t : c.types) {
       addCompens(sickLeave({{QStringLiteral("SendType"), t}}));
     }

@@ -5,6 +5,7 @@
 #include "Declr12015Batches.h"
 
 #include "DataModules.h"
+#include "FolderTurningReadOnly.h"
 #include "Declr12015Fixture.h"
 #include "GlobalUFiles.h"
 #include "SqlHelpers.h"
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <sched.h>
-#include <sys/mount.h>
 
 namespace Declr12015SendFaultsTest {
 
@@ -25,27 +24,17 @@ protected:
     if (HasFatalFailure()) {
       return;
     }
-    mounted = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-              ::mount("tmpfs", QFile::encodeName(exportFolder).constData(), "tmpfs", 0, "size=1m,mode=0755") == 0;
-    if (!mounted) {
+    if (!folder.mount(exportFolder)) {
       GTEST_SKIP() << "no mount namespace here for a folder that turns read-only";
     }
   }
   void TearDown() override
   {
     SetAgencyInstallObserver({});
-    if (mounted) {
-      ::umount2(QFile::encodeName(exportFolder).constData(), MNT_DETACH);
-    }
+    folder.unmount();
     Declr12015Company::TearDown();
   }
-  void readOnly(bool on) const
-  {
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(exportFolder).constData(), "tmpfs",
-                      MS_REMOUNT | (on ? MS_RDONLY : 0), "size=1m,mode=0755"),
-              0)
-        << errno;
-  }
+  void readOnly(bool on) const { folder.readOnly(on); }
   Declr12015SendSteps steps()
   {
     Declr12015SendSteps s;
@@ -64,7 +53,7 @@ protected:
           hidden << name;
     return hidden;
   }
-  bool mounted = false;
+  FolderTurningReadOnly folder;
 };
 
 TEST_F(Declr12015SendFaults, AFolderThatTurnsReadOnlyAfterTheFileTookItsNameIsPutInOrderAtTheNextOpening)
@@ -78,7 +67,7 @@ TEST_F(Declr12015SendFaults, AFolderThatTurnsReadOnlyAfterTheFileTookItsNameIsPu
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    ASSERT_TRUE(mounted);
+    ASSERT_TRUE(folder.mounted());
     addRow(richRow(2019));
     if (c.oldFile) {
       QFile old(target());
