@@ -343,7 +343,8 @@ TEST(WorkNote, ALinkOrAFifoAtTheNoteIsNeitherFollowedNorWaitedOn)
 // A second computer of the same name (its own machine id) on a shared
 // folder: its files carry another computer tag, so neither computer takes
 // the other's live files for those of its own ended copies. The child stands
-// for it: its own mount namespace with another machine id over the system's.
+// for it: a fresh process (the tag is read once a process) in a mount
+// namespace of its own with another machine id over the system's.
 TEST(ProcessFileTag, AComputerOfTheSameNameWithAnotherMachineIdHasAnotherTag)
 {
   const QString otherId = TestSupport::newTempFolder() + QStringLiteral("/machine-id");
@@ -358,8 +359,10 @@ TEST(ProcessFileTag, AComputerOfTheSameNameWithAnotherMachineIdHasAnotherTag)
                          ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                          ::mount(QFile::encodeName(otherId).constData(), "/etc/machine-id", nullptr, MS_BIND,
                                  nullptr) == 0;
-    const QByteArray said = mounted ? computerOf(ProcessFileTag()).toLatin1() : QByteArray("no mount");
-    [[maybe_unused]] const ssize_t n = ::write(channel[1], said.constData(), size_t(said.size()));
+    if (mounted && ::dup2(channel[1], STDOUT_FILENO) >= 0) {
+      ::execl(HARVANE_LOCK_HELPER, HARVANE_LOCK_HELPER, "tag", static_cast<char*>(nullptr));
+    }
+    [[maybe_unused]] const ssize_t n = ::write(channel[1], "no mount", 8);
     ::_exit(0);
   }
   ::close(channel[1]);
@@ -368,7 +371,7 @@ TEST(ProcessFileTag, AComputerOfTheSameNameWithAnotherMachineIdHasAnotherTag)
   ::close(channel[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  const QString other = QString::fromLatin1(buffer, int(qMax<ssize_t>(n, 0)));
+  const QString other = computerOf(QString::fromLatin1(buffer, int(qMax<ssize_t>(n, 0))));
   if (other == QLatin1String("no mount")) {
     GTEST_SKIP() << "no mount namespace here to stand for another computer";
   }
