@@ -728,6 +728,16 @@ QString computerTag()
   return tag;
 }
 
+// The tag the program's versions before the machine id gave this computer
+// (the hash of its name alone): the files a copy of such a version left when
+// it was killed are this computer's to put right after the update.
+QString previousComputerTag()
+{
+  static const QString tag = QString::fromLatin1(
+      QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).left(4).toHex());
+  return tag;
+}
+
 // The file at path as lstat sees it, when it is a regular file (of this user
 // for ThisUser).
 bool keptFileStat(const QString& path, TKeptFileOwner owner)
@@ -859,7 +869,9 @@ bool FileTagEnded(const QString& tag)
   const QString computer = tag.section(QLatin1Char('-'), 0, 0);
   bool number = false;
   const qint64 pid = tag.section(QLatin1Char('-'), 1).toLongLong(&number);
-  return number && pid > 0 && computer == Internal::GlobalUFiles::computerTag() &&
+  return number && pid > 0 &&
+         (computer == Internal::GlobalUFiles::computerTag() ||
+          computer == Internal::GlobalUFiles::previousComputerTag()) &&
          pid != QCoreApplication::applicationPid() && !Internal::GlobalUFiles::processRuns(pid);
 }
 

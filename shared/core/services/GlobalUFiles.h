@@ -219,7 +219,10 @@ CORVEX_EXPORT int RemoveStaleTempFiles(const QString& folder);
 CORVEX_EXPORT QString ProcessFileTag();
 // True when Tag (made by ProcessFileTag) is of a process of this computer,
 // not this one, that has ended: what it left is this computer's to put right.
-// Never true for another computer's process, which may still be running.
+// Never true for another computer's process, which may still be running. A
+// tag of the versions before the machine id (the name's hash alone) of this
+// computer's name counts as this computer's: their killed copies' files are
+// put right after the update.
 CORVEX_EXPORT bool FileTagEnded(const QString& tag);
 // Whose file a kept file may be: this user's only, or any user's (a text that
 // is only shown, never acted on).
