@@ -441,6 +441,15 @@ QString AgencyWrittenMessage(const QString& path)
   return QStringLiteral("Операцията завърши успешно!\nЗаписан е файл ") + QDir::toNativeSeparators(path);
 }
 
+QString AgencyOldFilesStayedMessage(const QStringList& stayed)
+{
+  QString message = QStringLiteral("Старите файлове не могат да бъдат премахнати от папката:");
+  for (const QString& path : stayed) {
+    message += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+  }
+  return message;
+}
+
 bool StartExportFile(AgencyPreparedFile& prepared, const QString& fileName)
 {
   QString folder;
@@ -470,6 +479,9 @@ AgencyWriteResult InstallPreparedFileAndReport(AgencyPreparedFile& prepared)
   const AgencyWriteResult result = InstallPreparedFile(prepared);
   if (result == AgencyWriteResult::Written) {
     MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
+    if (!prepared.file->leftOver().isEmpty()) {
+      MessageDlgQor(AgencyOldFilesStayedMessage({prepared.file->leftOver()}), mtWarning, mbOK, 0, mrOk);
+    }
   }
   return result;
 }
@@ -484,8 +496,11 @@ AgencyWriteResult WriteAgencyLines(AgencyFile& file, int count, const std::funct
   if (result != AgencyWriteResult::Written) {
     return result;
   }
-  file.finish();
+  const bool finished = file.finish();
   MessageDlgQor(QStringLiteral("Операцията завърши успешно!"), mtInformation, mbOK, 0, mrOk);
+  if (!finished) {
+    MessageDlgQor(AgencyOldFilesStayedMessage({file.leftOver()}), mtWarning, mbOK, 0, mrOk);
+  }
   return AgencyWriteResult::Written;
 }
 

@@ -204,6 +204,9 @@ struct AgencyPreparedFile {
 
 // "Операцията завърши успешно!" naming the file written.
 QString AgencyWrittenMessage(const QString& path);
+// What a file written again (no send, no journal) tells when the folder
+// would not let the old files go: each one that stayed, named.
+QString AgencyOldFilesStayedMessage(const QStringList& stayed);
 
 // Steps 1 to 3 for a file of the export folder under its fixed name:
 // Prepared gets the file and the result of the steps (Stopped after the
@@ -215,11 +218,13 @@ bool StartExportFile(AgencyPreparedFile& prepared, const QString& fileName);
 AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared);
 
 // A file written again on the user's command: InstallPreparedFile, then the
-// success message naming the file when Written.
+// success message naming the file when Written, and the old file's hidden
+// copy when the folder would not let it go.
 AgencyWriteResult InstallPreparedFileAndReport(AgencyPreparedFile& prepared);
 
 // Steps 5 to 10 for a file whose overwrite question was asked just before:
-// writes, installs and shows "Операцията завърши успешно!" when Written.
+// writes, installs and shows "Операцията завърши успешно!" when Written (and
+// the old file's hidden copy when the folder would not let it go).
 AgencyWriteResult WriteAgencyLines(AgencyFile& file, int count, const std::function<QByteArray(int)>& lineAt,
                                    AgencyProgress* progress = nullptr);
 

@@ -231,8 +231,11 @@ AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, Agen
   if (result != AgencyWriteResult::Written) {
     return result;
   }
-  prepared.file->finish();
+  const bool finished = prepared.file->finish();
   MessageDlgQor(QStringLiteral("Операцията завърши успешно!"), mtInformation, mbOK, 0, mrOk);
+  if (!finished) {
+    MessageDlgQor(AgencyOldFilesStayedMessage({prepared.file->leftOver()}), mtWarning, mbOK, 0, mrOk);
+  }
   if (writtenIds) {
     *writtenIds = prepared.ids;
   }

@@ -737,8 +737,7 @@ AgencyWriteResult WriteCompensBatchAgain(int exportNo, AgencyProgress* progress)
     MessageDlgQor(filesMessage(written), mtInformation, mbOK, 0, mrOk);
   }
   if (!stayed.isEmpty()) {
-    MessageDlgQor(QStringLiteral("Старите файлове не могат да бъдат премахнати от папката:") + nativeLines(stayed),
-                  mtWarning, mbOK, 0, mrOk);
+    MessageDlgQor(AgencyOldFilesStayedMessage(stayed), mtWarning, mbOK, 0, mrOk);
   }
   if (hasType(db, where, {exportNo}, 3)) {
     SqlDataSet batch(db);

@@ -1,10 +1,13 @@
 // A send of one file whose export folder turns read-only right after the
 // file took its name: the batch is sent, and what the folder would not let
 // go (the hidden copy of the file from before) is named and left to the
-// send's journal, which the company's next opening finishes.
+// send's journal, which the company's next opening finishes; a file written
+// again names it.
 #include "Declr12015Batches.h"
 
+#include "AgencyFileWriter.h"
 #include "DataModules.h"
+#include "Declr12015Writer.h"
 #include "FolderTurningReadOnly.h"
 #include "Declr12015Fixture.h"
 #include "GlobalUFiles.h"
@@ -35,6 +38,22 @@ protected:
     Declr12015Company::TearDown();
   }
   void readOnly(bool on) const { folder.readOnly(on); }
+  // A case of its own: a fresh company and folder with one row to send, and
+  // with OldFile an older batch's file at the name, given up with Yes.
+  void startCase(bool oldFile)
+  {
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(folder.mounted());
+    addRow(richRow(2019));
+    if (oldFile) {
+      QFile old(target());
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("batch 0\r\n");
+      old.close();
+      ScriptedAnswers::push(mrYes);
+    }
+  }
   Declr12015SendSteps steps()
   {
     Declr12015SendSteps s;
@@ -65,17 +84,7 @@ TEST_F(Declr12015SendFaults, AFolderThatTurnsReadOnlyAfterTheFileTookItsNameIsPu
   const Case cases[] = {{"an old file at the name", true}, {"a free name", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(folder.mounted());
-    addRow(richRow(2019));
-    if (c.oldFile) {
-      QFile old(target());
-      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-      old.write("batch 0\r\n");
-      old.close();
-      ScriptedAnswers::push(mrYes);
-    }
+    ASSERT_NO_FATAL_FAILURE(startCase(c.oldFile));
     SetAgencyInstallObserver([this](const QString&) { readOnly(true); });
     QuietProcessingMessage.clear();
     const DeclrSendResult r = SendDeclr12015(steps());
@@ -94,6 +103,51 @@ TEST_F(Declr12015SendFaults, AFolderThatTurnsReadOnlyAfterTheFileTookItsNameIsPu
     EXPECT_EQ(QuietProcessingMessage.contains(QStringLiteral("Довършено е")), c.oldFile)
         << QuietProcessingMessage.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1")).toInt(), 1);
+  }
+}
+
+// A file written again (no send, no journal) through a folder that turns
+// read-only right after the file took its name: the file is written, and
+// the hidden copy of the file from before, which the folder would not let
+// go, is named. Each road a file is written again by: the writers of a
+// fixed name (InstallPreparedFileAndReport) and the declaration's own.
+TEST_F(Declr12015SendFaults, AFileWrittenAgainNamesTheOldFileThatStayed)
+{
+  enum class Road { Prepared, Declr12015 };
+  struct Case {
+    const char* what;
+    Road road;
+    bool oldFile;
+  };
+  const Case cases[] = {
+      {"a prepared file over an old one", Road::Prepared, true},
+      {"a prepared file at a free name", Road::Prepared, false},
+      {"the declaration's file over an old one", Road::Declr12015, true},
+      {"the declaration's file at a free name", Road::Declr12015, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(startCase(c.oldFile));
+    QuietProcessingMessage.clear();
+    AgencyWriteResult r = AgencyWriteResult::Stopped;
+    if (c.road == Road::Prepared) {
+      AgencyPreparedFile prepared;
+      ASSERT_TRUE(StartExportFile(prepared, QStringLiteral("EMPL2019.TXT")));
+      prepared.result = prepared.file->write(1, [](int) { return QByteArray("batch 1"); });
+      SetAgencyInstallObserver([this](const QString&) { readOnly(true); });
+      r = InstallPreparedFileAndReport(prepared);
+    } else {
+      SetAgencyInstallObserver([this](const QString&) { readOnly(true); });
+      r = WriteDeclr12015File(0);
+    }
+    SetAgencyInstallObserver({});
+    const QString said = QuietProcessingMessage;
+    EXPECT_EQ(r, AgencyWriteResult::Written) << said.toStdString();
+    EXPECT_NE(readFile(target()), QByteArray("batch 0\r\n"));
+    const QString kept = QDir::toNativeSeparators(AgencyKeptCopyName(target(), ProcessFileTag(), 0));
+    EXPECT_EQ(QFileInfo::exists(kept), c.oldFile);
+    EXPECT_EQ(said.contains(kept), c.oldFile) << said.toStdString();
+    readOnly(false);
   }
 }
 
