@@ -14,7 +14,7 @@
 #
 # Usage: sh check_file_calls.sh STAMP OBJECT... (STAMP is touched when every
 # object passes; an empty STAMP touches nothing). Fails listing each call as
-# "<object>: <function> calls <symbol>".
+# "<object>: <function> calls <symbol>", or naming an object it cannot read.
 set -eu
 
 stamp=$1
@@ -68,6 +68,22 @@ TUpdateFileOps::writeFile
 # The updater (UpdaterImpl, TUpdateFileOps) and the update-pack writer
 #   (UpdatePackImpl): they replace the installation's own files under their
 #   own journal and lock, and run without the program's libraries.
+
+# Without readelf (binutils) or c++filt nothing can be read: the check says
+# so and marks nothing checked, so the next build runs it again.
+for tool in readelf c++filt; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "warning: the file-call check needs $tool (binutils); the objects are not checked" >&2
+    exit 0
+  fi
+done
+# An object readelf cannot read is not passed unread.
+for o in "$@"; do
+  if ! readelf -h "$o" >/dev/null 2>&1; then
+    echo "The file-call check cannot read $o (readelf -h fails)." >&2
+    exit 1
+  fi
+done
 
 status=0
 report=$(for o in "$@"; do

@@ -37,4 +37,24 @@ for object in "$@"; do
     failures=$((failures + 1))
   fi
 done
+
+# The file-call check never passes an object it could not read: without
+# readelf it says so and marks nothing checked (the build goes on and runs it
+# again), and an object readelf cannot read fails it.
+first=$1
+tools=$(mktemp -d)
+for tool in awk sort touch c++filt cat; do
+  ln -s "$(command -v $tool)" "$tools/$tool"
+done
+said=$(PATH=$tools "$(command -v sh)" "$root/cmake/check_file_calls.sh" "$tools/stamp" "$first" 2>&1)
+if [ -e "$tools/stamp" ] || ! echo "$said" | grep -q readelf; then
+  echo "without readelf: marked checked (said: $said)" >&2
+  failures=$((failures + 1))
+fi
+echo "not an object" >"$tools/unreadable.o"
+if sh "$root/cmake/check_file_calls.sh" "$tools/stamp" "$tools/unreadable.o" >/dev/null 2>&1 || [ -e "$tools/stamp" ]; then
+  echo "an object readelf cannot read: passes" >&2
+  failures=$((failures + 1))
+fi
+rm -rf "$tools"
 [ $# -gt 0 ] && [ $failures -eq 0 ]
