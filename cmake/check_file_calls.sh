@@ -30,6 +30,9 @@ forbidden="$forbidden"'|freopen64|open|open64|openat|openat64|__open_2|__open64_
 forbidden="$forbidden"'|^std::filesystem::(__cxx11::)?(remove|remove_all|rename|copy|copy_file|copy_symlink'
 forbidden="$forbidden"'|create_hard_link|create_symlink|create_directory_symlink|resize_file|permissions)[(]'
 forbidden="$forbidden"'|^std::basic_o?fstream<'
+# A file buffer opens (and creates) its file whatever the stream around it;
+# an optimised stream's constructor calls it directly.
+forbidden="$forbidden"'|^std::basic_filebuf<.*>::open[(]'
 forbidden="$forbidden"'|^QFile::(remove|rename|copy|link|moveToTrash|resize)[(]|^QFileDevice::resize[(]'
 forbidden="$forbidden"'|^QSaveFile::|^QLockFile::|^QTemporaryFile::(rename|createNativeFile)[(]'
 forbidden="$forbidden"'|^QDir::(remove|rename|rmdir|rmpath|removeRecursively)[(]'
