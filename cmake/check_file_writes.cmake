@@ -40,7 +40,8 @@ set(file_layer
 # The lines outside the layer that write, rename or remove a file, each for
 # its reason (the functions cmake/check_file_calls.sh allows): the file and the
 # start of the line's code ("<file>@<code>", up to its first semicolon). Any
-# other line of these files is checked as every line.
+# other line of these files, and the rest of an allowed line after its
+# allowed code, is checked as every line.
 set(allowed
   # DeleteCompanyFolder: the removal of a whole company folder, opened once,
   # emptied entry by entry with unlinkat (no link followed), then removed.
@@ -85,6 +86,28 @@ function(declared_names type text out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
+# A line's code, its character and string literals blanked first (a "//"
+# inside a text starts no comment), and its texts (the literals kept: the
+# modes of fopen are read in them), each without its comment.
+function(line_parts line code_out texts_out)
+  string(REGEX REPLACE "'([^'\\\\]|\\\\.)+'" "' '" code "${line}")
+  string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${code}")
+  string(REGEX REPLACE "//.*$" "" code "${code}")
+  string(REGEX REPLACE "//.*$" "" texts "${line}")
+  set(${code_out} "${code}" PARENT_SCOPE)
+  set(${texts_out} "${texts}" PARENT_SCOPE)
+endfunction()
+
+# What the pattern at Index of the caller's patterns reads: the code, or the
+# texts for the modes of fopen (from text_patterns on).
+function(read_by index code texts out)
+  if(index LESS text_patterns)
+    set(${out} "${code}" PARENT_SCOPE)
+  else()
+    set(${out} "${texts}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(errors "")
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
      ${ROOT}/shared/*.cpp ${ROOT}/shared/*.h ${ROOT}/legacy/*.cpp ${ROOT}/legacy/*.h
@@ -122,19 +145,10 @@ foreach(f ${files})
     if(line MATCHES "^[ \t]*//")
       continue()
     endif()
-    # Character and string literals are blanked first: a "//" inside a text
-    # starts no comment.
-    string(REGEX REPLACE "'([^'\\\\]|\\\\.)+'" "' '" code "${line}")
-    string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${code}")
-    string(REGEX REPLACE "//.*$" "" code "${code}")
-    # The modes of fopen are read in the texts themselves.
-    string(REGEX REPLACE "//.*$" "" texts "${line}")
+    line_parts("${line}" code texts)
     set(i 0)
     foreach(p ${patterns})
-      set(seen "${code}")
-      if(NOT i LESS text_patterns)
-        set(seen "${texts}")
-      endif()
+      read_by(${i} "${code}" "${texts}" seen)
       math(EXPR i "${i}+1")
       if(seen MATCHES "${p}")
         # A stream over a byte array, or a buffer of this file, is memory.
@@ -157,7 +171,23 @@ foreach(f ${files})
         foreach(a ${allowed})
           string(FIND "${f}@${shown}" "${a}" at)
           if(at EQUAL 0)
+            # Only the allowed code is: the rest of the line after it is
+            # checked as any line.
+            string(LENGTH "${a}" allowed_length)
+            string(LENGTH "${f}@" head_length)
+            math(EXPR allowed_length "${allowed_length}-${head_length}")
+            string(SUBSTRING "${shown}" ${allowed_length} -1 rest)
+            line_parts("${rest}" rest_code rest_texts)
             set(is_allowed TRUE)
+            set(j 0)
+            foreach(q ${patterns})
+              read_by(${j} "${rest_code}" "${rest_texts}" rest_seen)
+              math(EXPR j "${j}+1")
+              if(rest_seen MATCHES "${q}")
+                set(is_allowed FALSE)
+                break()
+              endif()
+            endforeach()
           endif()
         endforeach()
         if(is_allowed)

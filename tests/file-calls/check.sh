@@ -11,8 +11,13 @@ failures=0
 for object in "$@"; do
   shape=$(basename "$object" .cpp.o)
   tree=$(mktemp -d)
-  mkdir -p "$tree/main"
-  cp "$root/tests/file-calls/$shape.cpp" "$tree/main/$shape.cpp"
+  # A shape about the lines allowed in one file is put in that file.
+  case "$shape" in
+  allowed_line_with_more) place=main/shell/MainServices.cpp ;;
+  *) place=main/$shape.cpp ;;
+  esac
+  mkdir -p "$(dirname "$tree/$place")"
+  cp "$root/tests/file-calls/$shape.cpp" "$tree/$place"
   calls=$(sh "$root/cmake/check_file_calls.sh" "" "$object" 2>&1)
   calls_rc=$?
   "$cmake" -DROOT="$tree" -P "$root/cmake/check_file_writes.cmake" >/dev/null 2>&1
