@@ -441,13 +441,29 @@ QString AgencyWrittenMessage(const QString& path)
   return QStringLiteral("Операцията завърши успешно!\nЗаписан е файл ") + QDir::toNativeSeparators(path);
 }
 
-QString AgencyOldFilesStayedMessage(const QStringList& stayed)
+namespace Internal::AgencyFileWriter {
+
+QString namedFiles(const QString& head, const QStringList& paths)
 {
-  QString message = QStringLiteral("Старите файлове не могат да бъдат премахнати от папката:");
-  for (const QString& path : stayed) {
+  QString message = head;
+  for (const QString& path : paths) {
     message += QLatin1Char('\n') + QDir::toNativeSeparators(path);
   }
   return message;
+}
+
+} // namespace Internal::AgencyFileWriter
+
+QString AgencyOldFilesStayedMessage(const QStringList& stayed)
+{
+  return Internal::AgencyFileWriter::namedFiles(QStringLiteral("Старите файлове не могат да бъдат премахнати от папката:"),
+                                                stayed);
+}
+
+QString AgencyNotPutBackMessage(const QStringList& left)
+{
+  return Internal::AgencyFileWriter::namedFiles(
+      QStringLiteral("Папката не позволи файловете да бъдат върнати в предишния им вид:"), left);
 }
 
 bool StartExportFile(AgencyPreparedFile& prepared, const QString& fileName)
@@ -482,6 +498,8 @@ AgencyWriteResult InstallPreparedFileAndReport(AgencyPreparedFile& prepared)
     if (!prepared.file->leftOver().isEmpty()) {
       MessageDlgQor(AgencyOldFilesStayedMessage({prepared.file->leftOver()}), mtWarning, mbOK, 0, mrOk);
     }
+  } else if (prepared.file && !prepared.file->leftOver().isEmpty()) {
+    MessageDlgQor(AgencyNotPutBackMessage({prepared.file->leftOver()}), mtWarning, mbOK, 0, mrOk);
   }
   return result;
 }
@@ -494,6 +512,9 @@ AgencyWriteResult WriteAgencyLines(AgencyFile& file, int count, const std::funct
     result = file.install();
   }
   if (result != AgencyWriteResult::Written) {
+    if (!file.leftOver().isEmpty()) {
+      MessageDlgQor(AgencyNotPutBackMessage({file.leftOver()}), mtWarning, mbOK, 0, mrOk);
+    }
     return result;
   }
   const bool finished = file.finish();

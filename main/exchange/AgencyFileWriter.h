@@ -207,6 +207,9 @@ QString AgencyWrittenMessage(const QString& path);
 // What a file written again (no send, no journal) tells when the folder
 // would not let the old files go: each one that stayed, named.
 QString AgencyOldFilesStayedMessage(const QStringList& stayed);
+// What a file written again tells when its install failed and the folder
+// would not let the files be put back as they were: each one left, named.
+QString AgencyNotPutBackMessage(const QStringList& left);
 
 // Steps 1 to 3 for a file of the export folder under its fixed name:
 // Prepared gets the file and the result of the steps (Stopped after the
@@ -219,7 +222,8 @@ AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared);
 
 // A file written again on the user's command: InstallPreparedFile, then the
 // success message naming the file when Written, and the old file's hidden
-// copy when the folder would not let it go.
+// copy when the folder would not let it go; after a failed install, what the
+// folder would not let be put back.
 AgencyWriteResult InstallPreparedFileAndReport(AgencyPreparedFile& prepared);
 
 // Steps 5 to 10 for a file whose overwrite question was asked just before:

@@ -229,6 +229,9 @@ AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, Agen
   }
   const AgencyWriteResult result = prepared.file->install();
   if (result != AgencyWriteResult::Written) {
+    if (!prepared.file->leftOver().isEmpty()) {
+      MessageDlgQor(AgencyNotPutBackMessage({prepared.file->leftOver()}), mtWarning, mbOK, 0, mrOk);
+    }
     return result;
   }
   const bool finished = prepared.file->finish();

@@ -725,6 +725,9 @@ AgencyWriteResult WriteCompensBatchAgain(int exportNo, AgencyProgress* progress)
     CompensFilePair files = PrepareCompensFiles(t, folder, line, batch, records.value(t), employer, progress);
     const AgencyWriteResult r = files.install();
     if (r != AgencyWriteResult::Written) {
+      if (!files.leftOver().isEmpty()) {
+        MessageDlgQor(AgencyNotPutBackMessage(files.leftOver()), mtWarning, mbOK, 0, mrOk);
+      }
       return r;
     }
     if (!files.finish()) {

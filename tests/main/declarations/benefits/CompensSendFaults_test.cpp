@@ -299,4 +299,29 @@ TEST_F(CompensSendFaults, WritingABatchAgainAsksTheFoldersQuestionOnly)
   EXPECT_EQ(state(), QStringLiteral("--nn"));
 }
 
+// Writing a sent batch again through a folder that turns read-only right
+// after its header file took its name: the data file cannot follow and the
+// header file cannot be given back. Nothing is sent, so no journal finishes
+// it later: the user is told which file was not put back.
+TEST_F(CompensSendFaults, WritingABatchAgainNamesTheFileThatWasNotPutBack)
+{
+  exec(QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"Status\") values (1, 1)"));
+  addCompens(sickLeave({{QStringLiteral("ExportNo"), 1}}));
+  plantOldFiles();
+  SetAgencyInstallObserver([&](const QString& path) {
+    if (QFileInfo(path).fileName() == PoppFileName(2)) {
+      readOnly(true);
+    }
+  });
+  QuietProcessingMessage.clear();
+  ScriptedAnswers::push(mrYes); // the folder's question
+  const AgencyWriteResult written = WriteCompensBatchAgain(1);
+  SetAgencyInstallObserver({});
+  const QString said = QuietProcessingMessage;
+  EXPECT_NE(written, AgencyWriteResult::Written);
+  EXPECT_EQ(state(), QStringLiteral("oono"));
+  EXPECT_TRUE(said.contains(lines({file(PoppFileName(2))}))) << said.toStdString();
+  readOnly(false);
+}
+
 } // namespace CompensSendFaultsTest
