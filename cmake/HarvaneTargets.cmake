@@ -120,9 +120,24 @@ function(harvane_library)
     set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HARVANE_UNITY_FILES})
   endif()
   harvane_lean_pch(${A_NAME})
+  harvane_file_call_check(${A_NAME})
   if(HARVANE_HEADER_CHECK)
     harvane_header_check(${A_NAME} "${A_DEFINE}" ${srcs})
   endif()
+endfunction()
+
+# harvane_file_call_check(<target>)
+# After the target is built, cmake/check_file_calls.sh reads the calls of its
+# objects and fails the build on a file removed, renamed, copied or created
+# outside the file layer (target <target>_file_calls, in every build).
+function(harvane_file_call_check target)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_file_calls.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/check_file_calls.sh ${stamp} "$<TARGET_OBJECTS:${target}>"
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/check_file_calls.sh
+    COMMAND_EXPAND_LISTS
+    COMMENT "Checking the file calls of ${target}")
+  add_custom_target(${target}_file_calls ALL DEPENDS ${stamp})
 endfunction()
 
 # harvane_header_check(<target> <define> <sources...>)

@@ -3,6 +3,10 @@
 # WriteFileReplacing, ReserveFirstFreeFileName ...), which follows no link,
 # acts only on regular files of the program's own and reads only a bounded
 # part of a file. A line that does it itself fails the build.
+# A line's text shows an open mode or flag that writes, which no symbol
+# shows; the calls themselves (removing, renaming, copying, creating: fopen
+# and open whatever their mode, under any alias or spelling) are held by the
+# file-call check of the compiled objects, cmake/check_file_calls.sh.
 # Run as: cmake -DROOT=<source folder> -DSTAMP=<file> -P check_file_writes.cmake
 #
 
@@ -17,12 +21,14 @@ set(write_patterns
   "\\.removeRecursively[ \t]*\\("
   "O_(WRONLY|RDWR|CREAT|TRUNC)"
   # The open modes by every class that names them.
-  "(QIODevice|QIODeviceBase|QFileDevice|QFile|QSaveFile|QTemporaryFile)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)"
+  "(QIODevice|QIODeviceBase|QFileDevice|QFile|QSaveFile|QTemporaryFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate|NewOnly)"
   # The standard library's writers and removals; std::remove with one
-  # argument (with more it is the algorithm), fopen with a mode that writes.
+  # argument (with more it is the algorithm).
   "std::(basic_)?(ofstream|fstream|filebuf)"
   "filesystem::(remove|remove_all|rename|copy|copy_file|copy_symlink|create_symlink|create_hard_link|resize_file|permissions)[ \t]*\\("
-  "(^|[^A-Za-z0-9_:>])(::|std::)remove[ \t]*\\(([^,()]|\\([^()]*\\))*\\)"
+  "(^|[^A-Za-z0-9_:>])(::|std::)remove[ \t]*\\(([^,()]|\\([^()]*\\))*\\)")
+# fopen with a mode that writes, read in the line's texts.
+set(mode_patterns
   "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*\"[^\"]*\"[^\"]*[wa+]"
   "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*[wa+][^\"]*\"[ \t]*\\)")
 
@@ -31,26 +37,43 @@ set(file_layer
   shared/core/services/GlobalUFiles.cpp
   shared/core/services/FileFlock.cpp)
 
-# Writers that stay outside the layer, each for its reason.
+# The lines outside the layer that write, rename or remove a file, each for
+# its reason (the functions cmake/check_file_calls.sh allows): the file and the
+# start of the line's code ("<file>@<code>", up to its first semicolon). Any
+# other line of these files, and the rest of an allowed line after its
+# allowed code, is checked as every line.
 set(allowed
-  # The updater replaces the installation's own files under its own journal
-  # and lock; it runs without the program's libraries.
-  updater/
-  # The workbook writer: libxlsxwriter and minizip write into a private
-  # temporary file (QTemporaryFile) that takes the chosen name by a rename.
-  shared/core/xml/QorSpreadsheetWriter.cpp
-  # The print description's own file commands (copy, move, delete a file the
-  # description names), run on its author's paths.
-  print/engine/BlobFileOperation.cpp
-  # The removal of a whole company folder: opened once, emptied entry by
-  # entry with unlinkat (no link followed), then removed.
-  main/shell/Configuration.cpp
-  # The lock of the program folder: a lock file opened with O_NOFOLLOW and
-  # held by flock for the life of the program.
-  main/shell/ProgramFolderLock.cpp
+  # DeleteCompanyFolder: the removal of a whole company folder, opened once,
+  # emptied entry by entry with unlinkat (no link followed), then removed.
+  "main/shell/Configuration.cpp@::unlink(path.constData())"
+  "main/shell/Configuration.cpp@::unlinkat(fd, name, 0)"
+  "main/shell/Configuration.cpp@::rmdir(path.constData())"
   # DeleteFolder: the entries of a folder it is given, each removed as a name
   # (never followed), then the folder.
-  main/shell/MainServices.cpp)
+  "main/shell/MainServices.cpp@dir.remove(name)"
+  "main/shell/MainServices.cpp@QDir().rmdir(folder)"
+  # The lock of the program folder: a lock file opened with O_NOFOLLOW and
+  # held by flock for the life of the program.
+  "main/shell/ProgramFolderLock.cpp@fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)"
+  # The print description's own file commands (copy, move, delete a file the
+  # description names), run on its author's paths.
+  "print/engine/BlobFileOperation.cpp@QFile::remove(file)"
+  "print/engine/BlobFileOperation.cpp@return QFile::remove(source_)"
+  "print/engine/BlobFileOperation.cpp@return QFile::rename(source_, destination_)"
+  # The workbook writer's device over an entry of its zip stream, no file.
+  "shared/core/xml/QorSpreadsheetWriter.cpp@explicit ZipEntryDevice(zipFile zip) : zip_(zip) { QIODevice::open(QIODevice::WriteOnly)"
+  # The updater writes, copies, links, renames and removes the installation's
+  # own files under its own journal and lock, and the update-pack writer the
+  # files of a new pack folder; they run without the program's libraries.
+  "updater/UpdateFiles.cpp@const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)"
+  "updater/UpdateFiles.cpp@const int out = ::fstat(in, &st) == 0 ? ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)"
+  "updater/UpdateFiles.cpp@return ::link(native(existing).constData(), native(newName).constData()) == 0"
+  "updater/UpdateFiles.cpp@return ::unlink(native(from).constData()) == 0"
+  "updater/UpdateFiles.cpp@return ::rename(native(from).constData(), native(to).constData()) == 0"
+  "updater/UpdateFiles.cpp@return ::unlink(native(path).constData()) == 0 || errno == ENOENT"
+  "updater/UpdatePack.cpp@#include <QSaveFile>"
+  "updater/UpdatePack.cpp@QSaveFile f(path)"
+  "updater/UpdatePack.cpp@if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {")
 
 # The names of the variables of Type declared in Text.
 function(declared_names type text out)
@@ -61,6 +84,28 @@ function(declared_names type text out)
     list(APPEND names ${n})
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# A line's code, its character and string literals blanked first (a "//"
+# inside a text starts no comment), and its texts (the literals kept: the
+# modes of fopen are read in them), each without its comment.
+function(line_parts line code_out texts_out)
+  string(REGEX REPLACE "'([^'\\\\]|\\\\.)+'" "' '" code "${line}")
+  string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${code}")
+  string(REGEX REPLACE "//.*$" "" code "${code}")
+  string(REGEX REPLACE "//.*$" "" texts "${line}")
+  set(${code_out} "${code}" PARENT_SCOPE)
+  set(${texts_out} "${texts}" PARENT_SCOPE)
+endfunction()
+
+# What the pattern at Index of the caller's patterns reads: the code, or the
+# texts for the modes of fopen (from text_patterns on).
+function(read_by index code texts out)
+  if(index LESS text_patterns)
+    set(${out} "${code}" PARENT_SCOPE)
+  else()
+    set(${out} "${texts}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 set(errors "")
@@ -75,28 +120,19 @@ foreach(f ${files})
   if(NOT in_layer EQUAL -1)
     continue()
   endif()
-  set(skip FALSE)
-  foreach(a ${allowed})
-    string(LENGTH "${a}" len)
-    string(SUBSTRING "${f}" 0 ${len} head)
-    if(head STREQUAL a)
-      set(skip TRUE)
-    endif()
-  endforeach()
-  if(skip)
-    continue()
-  endif()
   file(READ ${ROOT}/${f} text)
   # Buffers in memory are opened for writing too: their names are left out.
   declared_names(QBuffer "${text}" buffer_names)
+  set(patterns ${write_patterns})
   # A folder named by a variable removes and renames as QDir(...) does.
   declared_names(QDir "${text}" dir_names)
-  set(patterns ${write_patterns})
   if(dir_names)
     list(REMOVE_DUPLICATES dir_names)
     list(JOIN dir_names "|" alternatives)
     list(APPEND patterns "(^|[^A-Za-z0-9_.>])(${alternatives})[ \t]*\\.[ \t]*(remove|rmdir|rename|removeRecursively)[ \t]*\\(")
   endif()
+  list(LENGTH patterns text_patterns)
+  list(APPEND patterns ${mode_patterns})
   # One list element a line (the list's own separators and brackets kept
   # apart first).
   string(REPLACE ";" "<semicolon>" text "${text}")
@@ -109,9 +145,12 @@ foreach(f ${files})
     if(line MATCHES "^[ \t]*//")
       continue()
     endif()
-    string(REGEX REPLACE "//.*$" "" code "${line}")
+    line_parts("${line}" code texts)
+    set(i 0)
     foreach(p ${patterns})
-      if(code MATCHES "${p}")
+      read_by(${i} "${code}" "${texts}" seen)
+      math(EXPR i "${i}+1")
+      if(seen MATCHES "${p}")
         # A stream over a byte array, or a buffer of this file, is memory.
         if(code MATCHES "::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)" AND code MATCHES "QDataStream")
           continue()
@@ -128,6 +167,32 @@ foreach(f ${files})
         string(REPLACE "<semicolon>" ";" shown "${shown}")
         string(REPLACE "<open>" "[" shown "${shown}")
         string(REPLACE "<close>" "]" shown "${shown}")
+        set(is_allowed FALSE)
+        foreach(a ${allowed})
+          string(FIND "${f}@${shown}" "${a}" at)
+          if(at EQUAL 0)
+            # Only the allowed code is: the rest of the line after it is
+            # checked as any line.
+            string(LENGTH "${a}" allowed_length)
+            string(LENGTH "${f}@" head_length)
+            math(EXPR allowed_length "${allowed_length}-${head_length}")
+            string(SUBSTRING "${shown}" ${allowed_length} -1 rest)
+            line_parts("${rest}" rest_code rest_texts)
+            set(is_allowed TRUE)
+            set(j 0)
+            foreach(q ${patterns})
+              read_by(${j} "${rest_code}" "${rest_texts}" rest_seen)
+              math(EXPR j "${j}+1")
+              if(rest_seen MATCHES "${q}")
+                set(is_allowed FALSE)
+                break()
+              endif()
+            endforeach()
+          endif()
+        endforeach()
+        if(is_allowed)
+          break()
+        endif()
         string(APPEND errors "  ${f}:${n}: ${shown}\n")
         break()
       endif()
@@ -137,7 +202,7 @@ endforeach()
 
 if(errors)
   message(FATAL_ERROR "Files written, renamed or removed outside the file layer (GlobalUFiles.h; "
-                      "cmake/check_file_writes.cmake lists the writers allowed outside it):\n${errors}")
+                      "cmake/check_file_writes.cmake lists the lines allowed outside it):\n${errors}")
 endif()
 if(STAMP)
   file(TOUCH ${STAMP})

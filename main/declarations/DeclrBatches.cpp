@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSysInfo>
 
@@ -114,26 +115,31 @@ void noneToSend() { MessageDlgQor(QStringLiteral("Няма текущи данн
 // ".harvane-send-<ProcessFileTag>-<serial>". Lines: the kind's table, the
 // send's commit token, then for every file its path, the identity
 // ("<device>:<inode>") of the file that had the name before (empty when the
-// name was free) and that of the send's new file, which takes the name. The
+// name was free) and that of the send's new file, which takes the name; a
+// file the user gave up, which goes once the send committed, has its own
+// identity and kGivenUpMark in place of a new file's. The
 // token is written by the send's own transaction into the company's settings
 // (operator kSendTokenOperator, the token as the name, the journal's name as
 // the value): the send committed exactly when its token is in the database,
 // whatever other computers numbered meanwhile.
 const char* const kJournalPrefix = ".harvane-send-";
+const char* const kGivenUpMark = "given-up";
 constexpr int kSendTokenOperator = -1;
+
+// The journals a send of this process left when the folder would not let
+// it finish (DeclrSendJournal::keep): this process's own, not running, so
+// the next opening or send finishes them as a killed send's.
+QSet<QString>& keptJournals()
+{
+  static QSet<QString> kept;
+  return kept;
+}
 
 QString journalFolderOf(const QSqlDatabase& db) { return QFileInfo(db.databaseName()).absolutePath(); }
 
 // The identity of the file at path ("<device>:<inode>", no link followed);
 // empty when nothing is there.
-QString fileIdentity(const QString& path)
-{
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-    return QString();
-  }
-  return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
-}
+QString fileIdentity(const QString& path) { return AgencyFileIdentity(path); }
 
 // The agency files a kind's send writes, by the kind's table: a killed send's
 // journal is acted on only for these names in the company's export folder.
@@ -180,6 +186,24 @@ QString keptCopyOf(const QString& path, const QString& tag, const QString& ident
   return QString();
 }
 
+// The temporary file the send of the process with tag wrote for path (the
+// new file that never took the name, left when the folder refused its
+// removal): the file of that identity; empty when none.
+QString tempCopyOf(const QString& path, const QString& tag, const QString& identity)
+{
+  const QFileInfo target(path);
+  const QDir folder(target.absolutePath());
+  const QStringList names =
+      folder.entryList({QStringLiteral(".") + target.fileName() + QStringLiteral(".tmp-") + tag + QStringLiteral("-*")},
+                       QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : names) {
+    if (!identity.isEmpty() && fileIdentity(folder.filePath(name)) == identity) {
+      return folder.filePath(name);
+    }
+  }
+  return QString();
+}
+
 // Puts one file of a killed send right. The send committed: its file stays
 // and the old file's hidden copy goes. Else, while the name holds the send's
 // own new file: the old file back under its name, or the new file removed
@@ -189,7 +213,20 @@ QString keptCopyOf(const QString& path, const QString& tag, const QString& ident
 bool recoverFile(const QString& path, const QString& oldIdentity, const QString& newIdentity, bool committed,
                  const QString& tag)
 {
+  if (newIdentity == QLatin1String(kGivenUpMark)) {
+    // A file given up goes with the committed send, while it is that file.
+    return !committed || oldIdentity.isEmpty() || fileIdentity(path) != oldIdentity ||
+           RemoveKeptFile(path, TKeptFileOwner::AnyUser);
+  }
   const QString kept = keptCopyOf(path, tag, oldIdentity);
+  if (const QString temp = tempCopyOf(path, tag, newIdentity); !temp.isEmpty() && !RemoveKeptFile(temp)) {
+    return false;
+  }
+  if (!committed && !kept.isEmpty() && fileIdentity(path).isEmpty()) {
+    // The old file was moved aside (a file system without hard links) and
+    // the name is still free: it gets its name back.
+    return RenameKeptFile(kept, path, TKeptFileOwner::AnyUser);
+  }
   if (committed || newIdentity.isEmpty() || fileIdentity(path) != newIdentity) {
     return kept.isEmpty() || RemoveKeptFile(kept, TKeptFileOwner::AnyUser);
   }
@@ -208,8 +245,10 @@ bool tokenCommitted(const QSqlDatabase& db, const QString& token)
 
 // Puts right what one journal of a killed send describes; false when it is
 // not this user's regular file, names a file its kind's send never writes,
-// or cannot be carried out (it is kept then).
-bool recoverJournal(const QSqlDatabase& db, const QString& journal, const QString& tag)
+// or cannot be carried out (it is kept then). Done and Committed get what was
+// done: the journal's files and whether the send had committed.
+bool recoverJournal(const QSqlDatabase& db, const QString& journal, const QString& tag, QStringList* done = nullptr,
+                    bool* sent = nullptr)
 {
   const std::optional<QByteArray> text = ReadKeptFile(journal);
   if (!text) {
@@ -237,6 +276,14 @@ bool recoverJournal(const QSqlDatabase& db, const QString& journal, const QStrin
   }
   RemoveKeptFile(journal);
   ExecSql(db, QStringLiteral("delete from \"on\" where \"Op\" = ? and \"Nast\" = ?"), {kSendTokenOperator, lines[1]});
+  if (done) {
+    for (qsizetype i = 2; i + 2 < lines.size(); i += 3) {
+      done->append(lines[i]);
+    }
+  }
+  if (sent) {
+    *sent = committed;
+  }
   return true;
 }
 
@@ -250,7 +297,7 @@ QList<std::pair<QString, QString>> killedSendJournals(const QSqlDatabase& db)
                                                 QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : journals) {
     const QString tag = name.mid(int(qstrlen(kJournalPrefix))).section(QLatin1Char('-'), 0, 1);
-    if (FileTagEnded(tag) && IsKeptFile(folder.filePath(name))) {
+    if ((FileTagEnded(tag) || keptJournals().contains(folder.filePath(name))) && IsKeptFile(folder.filePath(name))) {
       killed.append({folder.filePath(name), tag});
     }
   }
@@ -299,12 +346,10 @@ bool prepareSend(const QSqlDatabase& db, const DeclrBatchKind& kind, const Declr
 } // namespace Internal::DeclrBatchesImpl
 
 DeclrSendJournal::DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind,
-                                   const QList<const AgencyFile*>& files)
+                                   const QList<const AgencyFile*>& files, const QStringList& givenUp)
 {
   using namespace Internal::DeclrBatchesImpl;
   static int serial = 0;
-  const QString base = QLatin1String(kJournalPrefix) + ProcessFileTag() + QLatin1Char('-') + QString::number(++serial);
-  const QString name = QDir(journalFolderOf(db)).filePath(base);
   // Ten letters or digits: the settings' name column holds no more.
   QString token;
   for (int i = 0; i < 10; ++i) {
@@ -314,9 +359,27 @@ DeclrSendJournal::DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind&
   for (const AgencyFile* file : files) {
     lines << file->path() << fileIdentity(file->path()) << fileIdentity(file->writtenFile());
   }
-  const QString error = CreateKeptFile(name, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-  if (!error.isEmpty()) {
-    throw EQorException(error);
+  for (const QString& path : givenUp) {
+    const QString identity = fileIdentity(path);
+    if (!identity.isEmpty()) {
+      lines << path << identity << QLatin1String(kGivenUpMark);
+    }
+  }
+  const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+  // A name something else took (a folder, another user's file) is passed
+  // over for the next one.
+  QString base;
+  QString name;
+  for (int tries = 0;; ++tries) {
+    base = QLatin1String(kJournalPrefix) + ProcessFileTag() + QLatin1Char('-') + QString::number(++serial);
+    name = QDir(journalFolderOf(db)).filePath(base);
+    const QString error = CreateKeptFile(name, text);
+    if (error.isEmpty()) {
+      break;
+    }
+    if (fileIdentity(name).isEmpty() || tries >= kAgencyKeptCopies) {
+      throw EQorException(error);
+    }
   }
   name_ = name;
   ExecSql(db, QStringLiteral("insert into \"on\" (\"Op\", \"Nast\", \"M\") values (?, ?, ?)"),
@@ -328,6 +391,28 @@ DeclrSendJournal::~DeclrSendJournal()
   if (!name_.isEmpty()) {
     RemoveKeptFile(name_);
   }
+}
+
+void DeclrSendJournal::keep()
+{
+  if (!name_.isEmpty()) {
+    Internal::DeclrBatchesImpl::keptJournals().insert(name_);
+    name_.clear();
+  }
+}
+
+QString DeclrLeftForLaterMessage(const QStringList& left, bool sent)
+{
+  QStringList shown;
+  for (const QString& path : left) {
+    shown << QDir::toNativeSeparators(path);
+  }
+  return (sent ? QStringLiteral("Старите файлове не могат да бъдат премахнати от папката сега:\n%1\nТе ще бъдат "
+                                "премахнати при следващото отваряне на фирмата или изпращане, щом в папката може да се "
+                                "пише.")
+               : QStringLiteral("Предишните файлове не могат да бъдат върнати в папката сега:\n%1\nТе ще бъдат върнати "
+                                "при следващото отваряне на фирмата или изпращане, щом в папката може да се пише."))
+      .arg(shown.join(QLatin1Char('\n')));
 }
 
 QString DeclrSendWork(const DeclrBatchKind& kind)
@@ -342,7 +427,19 @@ void RecoverInterruptedSends(const QSqlDatabase& db)
 {
   using namespace Internal::DeclrBatchesImpl;
   for (const auto& [journal, tag] : killedSendJournals(db)) {
-    recoverJournal(db, journal, tag);
+    QStringList files;
+    bool sent = false;
+    if (recoverJournal(db, journal, tag, &files, &sent) && keptJournals().remove(journal)) {
+      // The user was told at the send that this was left to do.
+      QStringList shown;
+      for (const QString& path : files) {
+        shown << QDir::toNativeSeparators(path);
+      }
+      MessageDlgQor((sent ? QStringLiteral("Довършено е изпращането на файловете (старите са премахнати):\n%1")
+                          : QStringLiteral("Довършено е връщането на предишните файлове в папката:\n%1"))
+                        .arg(shown.join(QLatin1Char('\n'))),
+                    mtInformation, mbOK, 0, mrOk);
+    }
   }
   dropFinishedTokens(db);
 }
@@ -360,6 +457,8 @@ void RecoverInterruptedSendsOfCompany()
   if (Internal::DeclrBatchesImpl::killedSendJournals(db).isEmpty()) {
     return;
   }
+  // What the recovery tells is shown once the company's data are let go.
+  const TMessagesHeldBack heldBack;
   try {
     ImmediateTransaction lock(db);
     RecoverInterruptedSends(db);
@@ -540,7 +639,12 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
             break;
           default:
             lock->rollback();
-            notSent(QString());
+            if (!prepared.file->leftOver().isEmpty()) {
+              journal->keep();
+              notSent(DeclrLeftForLaterMessage({prepared.file->leftOver()}, false));
+            } else {
+              notSent(QString());
+            }
             result.outcome = SendOutcome::NotSent;
             return result;
           }
@@ -548,9 +652,14 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
             lock->commit();
           }
         } catch (const EQorException& e) {
-          prepared.file->undo();
+          const bool undone = prepared.file->undo();
           lock.reset();
-          notSent(e.message());
+          if (!undone && journal) {
+            journal->keep();
+            notSent(e.message() + QLatin1Char('\n') + DeclrLeftForLaterMessage({prepared.file->leftOver()}, false));
+          } else {
+            notSent(e.message());
+          }
           result.outcome = SendOutcome::NotSent;
           return result;
         }
@@ -565,13 +674,20 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
       return result;
     }
   }
-  prepared.file->finish();
-  journal.reset();
+  const bool finished = prepared.file->finish();
+  if (finished) {
+    journal.reset();
+  } else {
+    journal->keep();
+  }
   DeclrCurrentRowsNotifier::instance().notifySent(kind.table);
   if (steps.successNamesFile) {
     MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
   } else if (!steps.successMessage.isEmpty()) {
     MessageDlgQor(steps.successMessage, mtInformation, mbOK, 0, mrOk);
+  }
+  if (!finished) {
+    MessageDlgQor(DeclrLeftForLaterMessage({prepared.file->leftOver()}, true), mtWarning, mbOK, 0, mrOk);
   }
   result.outcome = SendOutcome::Sent;
   result.rows = int(prepared.rows);

@@ -144,14 +144,25 @@ std::unique_ptr<ImmediateTransaction> DeclrSendLock(const QSqlDatabase& db);
 // RecoverInterruptedSends. Raises EQorException when it cannot be written.
 class DeclrSendJournal {
 public:
-  DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<const AgencyFile*>& files);
+  // GivenUp: files the user gave up that go once the send committed.
+  DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<const AgencyFile*>& files,
+                   const QStringList& givenUp = {});
   ~DeclrSendJournal();
+  // The send could not put its files in order (the folder refused a rename
+  // or a removal): the journal stays for the next opening of the company or
+  // the next send, which finish it once the folder lets them and say so.
+  void keep();
   DeclrSendJournal(const DeclrSendJournal&) = delete;
   DeclrSendJournal& operator=(const DeclrSendJournal&) = delete;
 
 private:
   QString name_;
 };
+
+// What a send tells when the folder let it not finish (DeclrSendJournal::keep):
+// the files Left, which the next opening or send puts back (Sent false) or
+// removes (the send went).
+QString DeclrLeftForLaterMessage(const QStringList& left, bool sent);
 
 // What a send tells the other copies while it holds the company's data
 // (TDatabaseWorkNote): the kind's table, the operator and the computer.

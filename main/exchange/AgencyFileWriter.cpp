@@ -15,7 +15,6 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,15 +164,6 @@ bool askOverwrite(const QString& path)
     AgencyOverwriteAnswered(path);
   }
   return answer;
-}
-
-void syncFolderOf(const QString& path)
-{
-  const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 } // namespace Internal::AgencyFileWriter
@@ -369,55 +359,111 @@ AgencyWriteResult AgencyFile::install()
       return failed();
     }
   }
+  const QString own = AgencyFileIdentity(temp_);
   if (!RenameKeptFile(temp_, path_)) {
-    if (movedAside_) {
-      RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser);
-    } else if (!kept_.isEmpty()) {
-      RemoveKeptFile(kept_, TKeptFileOwner::AnyUser);
+    // The old file goes back (or its second name goes); a folder that refuses
+    // that too leaves it for the send's journal.
+    const bool back = movedAside_ ? RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser)
+                                  : kept_.isEmpty() || RemoveKeptFile(kept_, TKeptFileOwner::AnyUser);
+    if (!back) {
+      leftOver_ = movedAside_ ? path_ : kept_;
     }
     kept_.clear();
     movedAside_ = false;
     return failed();
   }
+  own_ = own;
   installed_ = true;
-  syncFolderOf(path_);
+  SyncFolderOf(path_);
   if (installObserver) {
     installObserver(path_);
   }
   return AgencyWriteResult::Written;
 }
 
-void AgencyFile::undo()
+bool AgencyFile::undo()
 {
   if (!installed_) {
-    return;
+    return leftOver_.isEmpty();
   }
   installed_ = false;
   temp_.clear();
-  if (!kept_.isEmpty()) {
-    RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser);
-    kept_.clear();
-    movedAside_ = false;
-  } else {
-    RemoveKeptFile(path_);
+  bool done = true;
+  if (own_.isEmpty() || AgencyFileIdentity(path_) != own_) {
+    // Another send's file has the name since: it stays, and the old file,
+    // given up to the send that wrote over it, goes.
+    if (!kept_.isEmpty() && !RemoveKeptFile(kept_, TKeptFileOwner::AnyUser)) {
+      leftOver_ = kept_;
+      done = false;
+    }
+  } else if (!kept_.isEmpty()) {
+    if (!RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser)) {
+      leftOver_ = path_;
+      done = false;
+    }
+  } else if (!RemoveKeptFile(path_)) {
+    leftOver_ = path_;
+    done = false;
   }
-  Internal::AgencyFileWriter::syncFolderOf(path_);
+  kept_.clear();
+  movedAside_ = false;
+  SyncFolderOf(path_);
+  return done;
 }
 
-void AgencyFile::finish()
+bool AgencyFile::finish()
 {
+  bool done = true;
   if (!kept_.isEmpty()) {
-    RemoveKeptFile(kept_, TKeptFileOwner::AnyUser);
+    if (!RemoveKeptFile(kept_, TKeptFileOwner::AnyUser)) {
+      leftOver_ = kept_;
+      done = false;
+    }
     kept_.clear();
   }
   movedAside_ = false;
   installed_ = false;
   temp_.clear();
+  return done;
+}
+
+QString AgencyFileIdentity(const QString& path)
+{
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+    return QString();
+  }
+  return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
 }
 
 QString AgencyWrittenMessage(const QString& path)
 {
   return QStringLiteral("Операцията завърши успешно!\nЗаписан е файл ") + QDir::toNativeSeparators(path);
+}
+
+namespace Internal::AgencyFileWriter {
+
+QString namedFiles(const QString& head, const QStringList& paths)
+{
+  QString message = head;
+  for (const QString& path : paths) {
+    message += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+  }
+  return message;
+}
+
+} // namespace Internal::AgencyFileWriter
+
+QString AgencyOldFilesStayedMessage(const QStringList& stayed)
+{
+  return Internal::AgencyFileWriter::namedFiles(QStringLiteral("Старите файлове не могат да бъдат премахнати от папката:"),
+                                                stayed);
+}
+
+QString AgencyNotPutBackMessage(const QStringList& left)
+{
+  return Internal::AgencyFileWriter::namedFiles(
+      QStringLiteral("Папката не позволи файловете да бъдат върнати в предишния им вид:"), left);
 }
 
 bool StartExportFile(AgencyPreparedFile& prepared, const QString& fileName)
@@ -449,6 +495,11 @@ AgencyWriteResult InstallPreparedFileAndReport(AgencyPreparedFile& prepared)
   const AgencyWriteResult result = InstallPreparedFile(prepared);
   if (result == AgencyWriteResult::Written) {
     MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
+    if (!prepared.file->leftOver().isEmpty()) {
+      MessageDlgQor(AgencyOldFilesStayedMessage({prepared.file->leftOver()}), mtWarning, mbOK, 0, mrOk);
+    }
+  } else if (prepared.file && !prepared.file->leftOver().isEmpty()) {
+    MessageDlgQor(AgencyNotPutBackMessage({prepared.file->leftOver()}), mtWarning, mbOK, 0, mrOk);
   }
   return result;
 }
@@ -461,10 +512,16 @@ AgencyWriteResult WriteAgencyLines(AgencyFile& file, int count, const std::funct
     result = file.install();
   }
   if (result != AgencyWriteResult::Written) {
+    if (!file.leftOver().isEmpty()) {
+      MessageDlgQor(AgencyNotPutBackMessage({file.leftOver()}), mtWarning, mbOK, 0, mrOk);
+    }
     return result;
   }
-  file.finish();
+  const bool finished = file.finish();
   MessageDlgQor(QStringLiteral("Операцията завърши успешно!"), mtInformation, mbOK, 0, mrOk);
+  if (!finished) {
+    MessageDlgQor(AgencyOldFilesStayedMessage({file.leftOver()}), mtWarning, mbOK, 0, mrOk);
+  }
   return AgencyWriteResult::Written;
 }
 

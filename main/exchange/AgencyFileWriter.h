@@ -106,10 +106,19 @@ public:
   // repeated overwrite question), Refused (a link at the name) or Failed,
   // each after its message.
   AgencyWriteResult install();
-  // After install: the old file back under the name (or the new one removed).
-  void undo();
-  // After install: the change is kept; the old file is dropped.
-  void finish();
+  // After install: the old file back under the name (or the new one removed),
+  // only while the name still holds this file's own new file (the same
+  // device and inode): a file another send put there since is left as it
+  // is, and only the hidden copy of the old one goes. False when the folder
+  // refused the rename or removal: what is left is named by leftOver(), for
+  // the send's journal to finish.
+  bool undo();
+  // After install: the change is kept; the old file's hidden copy is
+  // dropped. False when it cannot be removed now (leftOver() names it).
+  bool finish();
+  // What an install, undo or finish could not put in order (the name, or
+  // the hidden copy of the old file); empty when nothing is left.
+  const QString& leftOver() const { return leftOver_; }
 
 private:
   QString path_;
@@ -120,7 +129,13 @@ private:
   bool installed_ = false;
   bool hadOld_ = false;
   bool movedAside_ = false; // the old file was renamed, not linked, aside
+  QString own_;             // the identity of the new file that took the name
+  QString leftOver_;
 };
+
+// The identity of the file at Path ("<device>:<inode>", no link followed);
+// empty when nothing has the name.
+QString AgencyFileIdentity(const QString& path);
 
 // The overwrite answers of one send. While it lives, a Yes to the overwrite
 // question of a name (also the benefit files' one question for their folder,
@@ -189,6 +204,12 @@ struct AgencyPreparedFile {
 
 // "Операцията завърши успешно!" naming the file written.
 QString AgencyWrittenMessage(const QString& path);
+// What a file written again (no send, no journal) tells when the folder
+// would not let the old files go: each one that stayed, named.
+QString AgencyOldFilesStayedMessage(const QStringList& stayed);
+// What a file written again tells when its install failed and the folder
+// would not let the files be put back as they were: each one left, named.
+QString AgencyNotPutBackMessage(const QStringList& left);
 
 // Steps 1 to 3 for a file of the export folder under its fixed name:
 // Prepared gets the file and the result of the steps (Stopped after the
@@ -200,11 +221,14 @@ bool StartExportFile(AgencyPreparedFile& prepared, const QString& fileName);
 AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared);
 
 // A file written again on the user's command: InstallPreparedFile, then the
-// success message naming the file when Written.
+// success message naming the file when Written, and the old file's hidden
+// copy when the folder would not let it go; after a failed install, what the
+// folder would not let be put back.
 AgencyWriteResult InstallPreparedFileAndReport(AgencyPreparedFile& prepared);
 
 // Steps 5 to 10 for a file whose overwrite question was asked just before:
-// writes, installs and shows "Операцията завърши успешно!" when Written.
+// writes, installs and shows "Операцията завърши успешно!" when Written (and
+// the old file's hidden copy when the folder would not let it go).
 AgencyWriteResult WriteAgencyLines(AgencyFile& file, int count, const std::function<QByteArray(int)>& lineAt,
                                    AgencyProgress* progress = nullptr);
 

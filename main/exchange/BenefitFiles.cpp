@@ -58,17 +58,30 @@ bool ConfirmOverwriteCompensFiles(const QString& folder)
   return true;
 }
 
-void RemoveGivenUpCompensFiles(const QStringList& present, const QStringList& written)
+QStringList GivenUpCompensFilesLeft(const QStringList& present, const QStringList& written)
 {
   QStringList writtenPaths;
   for (const QString& path : written) {
     writtenPaths << QDir::cleanPath(path);
   }
+  QStringList left;
   for (const QString& path : present) {
     if (!writtenPaths.contains(QDir::cleanPath(path))) {
-      RemoveKeptFile(path, TKeptFileOwner::AnyUser);
+      left << path;
     }
   }
+  return left;
+}
+
+QStringList RemoveGivenUpCompensFiles(const QStringList& present, const QStringList& written)
+{
+  QStringList stayed;
+  for (const QString& path : GivenUpCompensFilesLeft(present, written)) {
+    if (!RemoveKeptFile(path, TKeptFileOwner::AnyUser)) {
+      stayed << path;
+    }
+  }
+  return stayed;
 }
 
 bool AskOverwriteCompensFiles(const QString& folder, QStringList& present)
@@ -180,20 +193,32 @@ AgencyWriteResult CompensFilePair::install()
   return r;
 }
 
-void CompensFilePair::undo()
+bool CompensFilePair::undo()
 {
-  if (popo) {
-    popo->undo();
+  bool done = true;
+  for (AgencyFile* file : {popo.get(), popp.get()}) {
+    if (file) {
+      done = file->undo() && done;
+    }
   }
-  if (popp) {
-    popp->undo();
-  }
+  return done;
 }
 
-void CompensFilePair::finish()
+bool CompensFilePair::finish()
 {
-  popp->finish();
-  popo->finish();
+  const bool popped = popp->finish();
+  return popo->finish() && popped;
+}
+
+QStringList CompensFilePair::leftOver() const
+{
+  QStringList left;
+  for (const AgencyFile* file : {popp.get(), popo.get()}) {
+    if (file && !file->leftOver().isEmpty()) {
+      left << file->leftOver();
+    }
+  }
+  return left;
 }
 
 CompensFilePair PrepareCompensFiles(int kind, const QString& folder, const QString& poppLine, DataSet& batch,

@@ -37,8 +37,10 @@ bool ConfirmOverwriteCompensFiles(const QString& folder);
 // when it is done (RemoveGivenUpCompensFiles), so that a send that fails or
 // is refused leaves every old file as it was.
 bool AskOverwriteCompensFiles(const QString& folder, QStringList& present);
-// Removes the files of present that the done send did not write (written).
-void RemoveGivenUpCompensFiles(const QStringList& present, const QStringList& written);
+// The files of present that the send did not write (written).
+QStringList GivenUpCompensFilesLeft(const QStringList& present, const QStringList& written);
+// Removes them: the ones that stayed (the folder refused their removal).
+QStringList RemoveGivenUpCompensFiles(const QStringList& present, const QStringList& written);
 
 // The Employer values of fields 1 to 3.
 struct PopoEmployer {
@@ -64,10 +66,14 @@ struct CompensFilePair {
   AgencyWriteResult result = AgencyWriteResult::Stopped;
   std::unique_ptr<AgencyFile> popp;
   std::unique_ptr<AgencyFile> popo;
-  // Both files take their names: Written, or the failure (nothing installed then).
+  // Both files take their names: Written, or the failure (the header file's
+  // name given back; leftOver() names what the folder refused to put back).
   AgencyWriteResult install();
-  void undo();
-  void finish();
+  // AgencyFile::undo and finish of both: false when something is left over.
+  bool undo();
+  bool finish();
+  // What the installs, undos and finishes of the two files left over.
+  QStringList leftOver() const;
 };
 CompensFilePair PrepareCompensFiles(int kind, const QString& folder, const QString& poppLine, DataSet& batch,
                                     const QStringList& records, const PopoEmployer& employer,

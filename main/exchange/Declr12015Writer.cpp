@@ -229,10 +229,16 @@ AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, Agen
   }
   const AgencyWriteResult result = prepared.file->install();
   if (result != AgencyWriteResult::Written) {
+    if (!prepared.file->leftOver().isEmpty()) {
+      MessageDlgQor(AgencyNotPutBackMessage({prepared.file->leftOver()}), mtWarning, mbOK, 0, mrOk);
+    }
     return result;
   }
-  prepared.file->finish();
+  const bool finished = prepared.file->finish();
   MessageDlgQor(QStringLiteral("Операцията завърши успешно!"), mtInformation, mbOK, 0, mrOk);
+  if (!finished) {
+    MessageDlgQor(AgencyOldFilesStayedMessage({prepared.file->leftOver()}), mtWarning, mbOK, 0, mrOk);
+  }
   if (writtenIds) {
     *writtenIds = prepared.ids;
   }

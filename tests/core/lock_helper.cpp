@@ -2,7 +2,10 @@
 // connection its arguments describe (host, port, user, database, connect
 // options), asks as operator 7 for the function lock "Payroll" 1 and prints
 // "locked" or "busy"; then keeps its session until its standard input closes
-// (or it is killed).
+// (or it is killed). With the one argument "tag" it prints the tag its files
+// would carry (ProcessFileTag) instead: a fresh process reads its computer's
+// identity anew.
+#include "GlobalUFiles.h"
 #include "GlobalULog.h"
 #include "GlobalVariablesU.h"
 
@@ -11,13 +14,18 @@
 #include <QSqlError>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+  if (argc == 2 && std::strcmp(argv[1], "tag") == 0) {
+    std::printf("%s", ProcessFileTag().toLatin1().constData());
+    return 0;
+  }
   QApplication app(argc, argv);
   const QStringList a = QCoreApplication::arguments();
   if (a.size() != 6) {
-    std::fprintf(stderr, "usage: lock_helper host port user database options\n");
+    std::fprintf(stderr, "usage: lock_helper host port user database options | lock_helper tag\n");
     return 2;
   }
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pack"));

@@ -88,11 +88,45 @@ bool hasType(const QSqlDatabase& db, const QString& where, const QVariantList& v
              .toInt() > 0;
 }
 
+QString nativeLines(const QStringList& paths)
+{
+  QString lines;
+  for (const QString& p : paths) {
+    lines += QStringLiteral("\n") + QDir::toNativeSeparators(p);
+  }
+  return lines;
+}
+
 QString filesMessage(const QStringList& paths)
 {
-  QString message = QStringLiteral("Операцията завърши успешно!\nЗаписани са файловете:");
-  for (const QString& p : paths) {
-    message += QStringLiteral("\n") + QDir::toNativeSeparators(p);
+  return QStringLiteral("Операцията завърши успешно!\nЗаписани са файловете:") + nativeLines(paths);
+}
+
+// A send whose first types went and whose next one ended: the batches and
+// files that went, the send types that did not, the old files of those
+// types still in the folder (given up, but nothing took their place) and
+// what the folder would not let go.
+QString partialMessage(const QList<int>& batches, const QStringList& written, const QList<int>& unsent,
+                       const QStringList& stayed, const QStringList& leftOver)
+{
+  QStringList numbers;
+  for (int n : batches) {
+    numbers << QString::number(n);
+  }
+  QStringList types;
+  for (int t : unsent) {
+    types << QString::number(t);
+  }
+  QString message = (batches.size() == 1 ? QStringLiteral("Изпратен е пакет %1. Записани са файловете:")
+                                         : QStringLiteral("Изпратени са пакети %1. Записани са файловете:"))
+                        .arg(numbers.join(QStringLiteral(", "))) +
+                    nativeLines(written) +
+                    QStringLiteral("\nДанните с тип на изпращане %1 не са изпратени!").arg(types.join(QStringLiteral(", ")));
+  if (!stayed.isEmpty()) {
+    message += QStringLiteral("\nВ папката остават предишните им файлове:") + nativeLines(stayed);
+  }
+  if (!leftOver.isEmpty()) {
+    message += QStringLiteral("\n") + DeclrLeftForLaterMessage(leftOver, true);
   }
   return message;
 }
@@ -460,113 +494,166 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
   };
   const PopoEmployer employer = LoadPopoEmployer(db);
   QStringList written;
-  for (int t : fileTypes) {
-    std::optional<DeclrSendJournal> journal; // outlives the files' undo
-    PreparedType prepared;
-    int batchNo = 0;
-    // A name that a file took while the lock was held (another copy's send)
-    // makes the send give the lock up, ask the folder's question again and,
-    // on a Yes, make the type's files again.
-    for (;;) {
-      if (DeclrDataVersion(db) != seen) {
-        if (!convertAgain(t)) {
-          result.outcome = SendOutcome::Refused;
-          return result;
-        }
-      }
-      prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
-      if (prepared.files.result != AgencyWriteResult::Written) {
-        result.outcome = SendOutcomeOf(prepared.files.result);
-        return result;
-      }
-      // What the send says while it holds the company's data is shown once
-      // the lock is given up (declared first, it outlives the lock).
-      const TMessagesHeldBack heldBack;
-      std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
-      if (!lock) {
-        result.outcome = SendOutcome::NotSent;
-        return result;
-      }
-      QString missed;
-      {
-        const AgencyQuestionsHeld held(answers);
-        const TDatabaseWorkNote note(db, DeclrSendWork(journalKind()));
-        RecoverInterruptedSends(db);
+  QStringList leftOver; // old files the folder would not let go (their journals finish it)
+  // Each type's batch in turn; the outcome of the type that ended the send.
+  int ending = 0; // the send type that ended it
+  const SendOutcome typesEnded = [&]() -> SendOutcome {
+    for (int t : fileTypes) {
+      ending = t;
+      const bool last = t == fileTypes.constLast();
+      std::optional<DeclrSendJournal> journal; // outlives the files' undo
+      PreparedType prepared;
+      int batchNo = 0;
+      // A name that a file took while the lock was held (another copy's send)
+      // makes the send give the lock up, ask the folder's question again and,
+      // on a Yes, make the type's files again.
+      for (;;) {
         if (DeclrDataVersion(db) != seen) {
-          prepared = PreparedType();
           if (!convertAgain(t)) {
-            result.outcome = SendOutcome::Refused;
-            return result;
+            return SendOutcome::Refused;
           }
-          prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
-          if (prepared.files.result != AgencyWriteResult::Written) {
-            missed = answers.takeMissed();
-            if (missed.isEmpty()) {
-              result.outcome = SendOutcomeOf(prepared.files.result);
-              return result;
+        }
+        prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
+        if (prepared.files.result != AgencyWriteResult::Written) {
+          return SendOutcomeOf(prepared.files.result);
+        }
+        // What the send says while it holds the company's data is shown once
+        // the lock is given up (declared first, it outlives the lock).
+        const TMessagesHeldBack heldBack;
+        std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
+        if (!lock) {
+          return SendOutcome::NotSent;
+        }
+        QString missed;
+        {
+          const AgencyQuestionsHeld held(answers);
+          const TDatabaseWorkNote note(db, DeclrSendWork(journalKind()));
+          RecoverInterruptedSends(db);
+          if (DeclrDataVersion(db) != seen) {
+            prepared = PreparedType();
+            if (!convertAgain(t)) {
+              return SendOutcome::Refused;
+            }
+            prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
+            if (prepared.files.result != AgencyWriteResult::Written) {
+              missed = answers.takeMissed();
+              if (missed.isEmpty()) {
+                return SendOutcomeOf(prepared.files.result);
+              }
+            }
+          }
+          if (missed.isEmpty()) {
+            // A row refused by Brasko cannot be here (all converted above); the
+            // rows read now must be the rows converted then.
+            if (prepared.batch->recordCount() == 0 || prepared.batch->recordCount() != records.value(t).size()) {
+              lock->rollback();
+              notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
+              return SendOutcome::NotSent;
+            }
+            try {
+              batchNo = RegisterCompensBatch(db, idsOf(*prepared.batch), head.sendDate);
+              // The last type's journal also holds the files given up that
+              // none of the types wrote: they go once it committed.
+              QStringList goes;
+              if (last) {
+                goes = GivenUpCompensFilesLeft(givenUp, written + QStringList{prepared.files.popp->path(),
+                                                                              prepared.files.popo->path()});
+              }
+              journal.emplace(db, journalKind(),
+                              QList<const AgencyFile*>{prepared.files.popp.get(), prepared.files.popo.get()}, goes);
+              const AgencyWriteResult installed = prepared.files.install();
+              if (installed != AgencyWriteResult::Written) {
+                lock->rollback();
+                const QStringList left = prepared.files.leftOver();
+                if (!left.isEmpty()) {
+                  // The folder would not take the old files back: the
+                  // journal puts them back once it can.
+                  journal->keep();
+                  MessageDlgQor(DeclrLeftForLaterMessage(left, false), mtWarning, mbOK, 0, mrOk);
+                }
+                journal.reset();
+                missed = answers.takeMissed();
+                if (missed.isEmpty()) {
+                  return SendOutcomeOf(installed);
+                }
+              } else {
+                lock->commit();
+              }
+            } catch (const EQorException& e) {
+              const bool undone = prepared.files.undo();
+              lock.reset();
+              if (!undone && journal) {
+                journal->keep();
+                notSent(e.message() + QLatin1Char('\n') + DeclrLeftForLaterMessage(prepared.files.leftOver(), false));
+              } else {
+                notSent(e.message());
+              }
+              return SendOutcome::NotSent;
             }
           }
         }
         if (missed.isEmpty()) {
-          // A row refused by Brasko cannot be here (all converted above); the
-          // rows read now must be the rows converted then.
-          if (prepared.batch->recordCount() == 0 || prepared.batch->recordCount() != records.value(t).size()) {
-            lock->rollback();
-            notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
-            result.outcome = SendOutcome::NotSent;
-            return result;
-          }
-          try {
-            batchNo = RegisterCompensBatch(db, idsOf(*prepared.batch), head.sendDate);
-            journal.emplace(db, journalKind(),
-                            QList<const AgencyFile*>{prepared.files.popp.get(), prepared.files.popo.get()});
-            const AgencyWriteResult installed = prepared.files.install();
-            if (installed != AgencyWriteResult::Written) {
-              lock->rollback();
-              journal.reset();
-              missed = answers.takeMissed();
-              if (missed.isEmpty()) {
-                result.outcome = SendOutcomeOf(installed);
-                return result;
-              }
-            } else {
-              lock->commit();
-            }
-          } catch (const EQorException& e) {
-            prepared.files.undo();
-            lock.reset();
-            notSent(e.message());
-            result.outcome = SendOutcome::NotSent;
-            return result;
-          }
+          break;
+        }
+        lock.reset();
+        if (!AskOverwriteCompensFiles(folder, givenUp)) {
+          return SendOutcome::Declined;
         }
       }
-      if (missed.isEmpty()) {
-        break;
+      SqlDataSet& batch = *prepared.batch;
+      CompensFilePair& files = prepared.files;
+      bool finished = files.finish();
+      written << files.popp->path() << files.popo->path();
+      if (last) {
+        const QStringList stayed = RemoveGivenUpCompensFiles(givenUp, written);
+        finished = stayed.isEmpty() && finished;
+        leftOver << stayed;
       }
-      lock.reset();
-      if (!AskOverwriteCompensFiles(folder, givenUp)) {
-        result.outcome = SendOutcome::Declined;
-        return result;
+      if (finished) {
+        journal.reset();
+      } else {
+        journal->keep();
+        leftOver << files.leftOver();
+      }
+      // The current-data window drops the sent rows before the letter and the message.
+      DeclrCurrentRowsNotifier::instance().notifySent(journalKind().table);
+      result.batches << batchNo;
+      if (steps.coverLetter) {
+        QStringList params = prepared.counters;
+        AddCompensPrintParams(head, LoadCompensEmployerTexts(db), params);
+        CallPrintCompens(params, BuildCompensPrintLines(batch), t);
       }
     }
-    SqlDataSet& batch = *prepared.batch;
-    CompensFilePair& files = prepared.files;
-    files.finish();
-    journal.reset();
-    // The current-data window drops the sent rows before the letter and the message.
-    DeclrCurrentRowsNotifier::instance().notifySent(journalKind().table);
-    written << files.popp->path() << files.popo->path();
-    result.batches << batchNo;
-    if (steps.coverLetter) {
-      QStringList params = prepared.counters;
-      AddCompensPrintParams(head, LoadCompensEmployerTexts(db), params);
-      CallPrintCompens(params, BuildCompensPrintLines(batch), t);
+    return SendOutcome::Sent;
+  }();
+  if (typesEnded != SendOutcome::Sent) {
+    if (!written.isEmpty()) {
+      // A type went before this one ended: what went is named with what did not.
+      QList<int> unsent;
+      for (int t : fileTypes) {
+        if (t >= ending) {
+          unsent << t;
+        }
+      }
+      if (applications) {
+        unsent << 3;
+      }
+      QStringList stayed;
+      for (const QString& path : GivenUpCompensFilesLeft(givenUp, written)) {
+        if (!AgencyFileIdentity(path).isEmpty()) {
+          stayed << path;
+        }
+      }
+      MessageDlgQor(partialMessage(result.batches, written, unsent, stayed, leftOver), mtWarning, mbOK, 0, mrOk);
     }
+    result.outcome = typesEnded;
+    return result;
   }
-  RemoveGivenUpCompensFiles(givenUp, written);
   if (!written.isEmpty()) {
     MessageDlgQor(filesMessage(written), mtInformation, mbOK, 0, mrOk);
+  }
+  if (!leftOver.isEmpty()) {
+    MessageDlgQor(DeclrLeftForLaterMessage(leftOver, true), mtWarning, mbOK, 0, mrOk);
   }
   if (applications) {
     SqlDataSet batch(db);
@@ -610,6 +697,8 @@ AgencyWriteResult WriteCompensBatchAgain(int exportNo, AgencyProgress* progress)
   }
   QString folder;
   QStringList givenUp;
+  // The folder's one question answers for every file of it.
+  AgencyOverwriteAnswers answers;
   if (!fileTypes.isEmpty()) {
     if (!ResolveExportFolder(folder)) {
       return AgencyWriteResult::Stopped;
@@ -627,6 +716,7 @@ AgencyWriteResult WriteCompensBatchAgain(int exportNo, AgencyProgress* progress)
   }
   const PopoEmployer employer = LoadPopoEmployer(db);
   QStringList written;
+  QStringList stayed; // old files the folder would not let go
   for (int t : fileTypes) {
     SqlDataSet batch(db);
     OpenCompensSentBatch(batch, exportNo);
@@ -635,14 +725,22 @@ AgencyWriteResult WriteCompensBatchAgain(int exportNo, AgencyProgress* progress)
     CompensFilePair files = PrepareCompensFiles(t, folder, line, batch, records.value(t), employer, progress);
     const AgencyWriteResult r = files.install();
     if (r != AgencyWriteResult::Written) {
+      if (!files.leftOver().isEmpty()) {
+        MessageDlgQor(AgencyNotPutBackMessage(files.leftOver()), mtWarning, mbOK, 0, mrOk);
+      }
       return r;
     }
-    files.finish();
+    if (!files.finish()) {
+      stayed << files.leftOver();
+    }
     written << files.popp->path() << files.popo->path();
   }
-  RemoveGivenUpCompensFiles(givenUp, written);
+  stayed << RemoveGivenUpCompensFiles(givenUp, written);
   if (!written.isEmpty()) {
     MessageDlgQor(filesMessage(written), mtInformation, mbOK, 0, mrOk);
+  }
+  if (!stayed.isEmpty()) {
+    MessageDlgQor(AgencyOldFilesStayedMessage(stayed), mtWarning, mbOK, 0, mrOk);
   }
   if (hasType(db, where, {exportNo}, 3)) {
     SqlDataSet batch(db);

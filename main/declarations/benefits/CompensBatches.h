@@ -20,7 +20,12 @@
 // a send killed there is put right by RecoverInterruptedSends) -> the cover
 // letter when asked -> type 3: the applications through Quillon, whose list
 // reports nothing back, so the batch is registered when it closes. Each
-// send type becomes its own batch, in the order 1, 2, 3.
+// send type becomes its own batch, in the order 1, 2, 3. A type that ends
+// the send after an earlier one went (a No, a failure) leaves that batch
+// sent, and the send says so: the batches and files that went, the send
+// types that did not, and the old files of those types still in the folder.
+// The files the folder would not let go (a hidden old copy, a file given up)
+// stay in the send's journal, which the next opening or send finishes.
 
 #include "BenefitHead.h"
 #include "DeclrBatches.h"

@@ -718,7 +718,37 @@ const QRegularExpression& tempNamePattern()
   return pattern;
 }
 
+// The system's machine id (set at its installation, never shared); empty
+// when the system keeps none.
+QByteArray machineId()
+{
+  for (const char* name : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    QFile file(QString::fromLatin1(name));
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray id = file.read(64).trimmed();
+      if (!id.isEmpty()) {
+        return id;
+      }
+    }
+  }
+  return QByteArray();
+}
+
+// The machine's own identity with its name: two computers of one name on a
+// shared folder never take one tag.
 QString computerTag()
+{
+  static const QString tag = QString::fromLatin1(
+      QCryptographicHash::hash(machineId() + '\n' + QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1)
+          .left(4)
+          .toHex());
+  return tag;
+}
+
+// The tag the program's versions before the machine id gave this computer
+// (the hash of its name alone): the files a copy of such a version left when
+// it was killed are this computer's to put right after the update.
+QString previousComputerTag()
 {
   static const QString tag = QString::fromLatin1(
       QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).left(4).toHex());
@@ -856,7 +886,9 @@ bool FileTagEnded(const QString& tag)
   const QString computer = tag.section(QLatin1Char('-'), 0, 0);
   bool number = false;
   const qint64 pid = tag.section(QLatin1Char('-'), 1).toLongLong(&number);
-  return number && pid > 0 && computer == Internal::GlobalUFiles::computerTag() &&
+  return number && pid > 0 &&
+         (computer == Internal::GlobalUFiles::computerTag() ||
+          computer == Internal::GlobalUFiles::previousComputerTag()) &&
          pid != QCoreApplication::applicationPid() && !Internal::GlobalUFiles::processRuns(pid);
 }
 
@@ -955,6 +987,8 @@ bool LinkKeptFile(const QString& existing, const QString& newName)
   }
   return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(newName).constData()) == 0;
 }
+
+void SyncFolderOf(const QString& path) { Internal::GlobalUFiles::syncFolderOf(path); }
 
 namespace Internal::GlobalUFiles {
 QString& exportFolderSetting()
@@ -1098,8 +1132,8 @@ QString DatabaseWorkOf(const QString& databaseFile)
     return QString();
   }
   const QStringList lines = QString::fromUtf8(*note).split(QLatin1Char('\n'));
-  if (FileTagEnded(lines.value(0))) {
-    return QString(); // a copy killed on this computer
+  if (FileTagEnded(lines.value(0)) || lines.value(0) == ProcessFileTag()) {
+    return QString(); // a copy killed on this computer, or this copy's own work
   }
   return lines.mid(1).join(QLatin1Char(' ')).trimmed();
 }

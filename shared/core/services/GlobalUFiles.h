@@ -219,12 +219,16 @@ CORVEX_EXPORT int RemoveStaleTempFiles(const QString& folder);
 // functions say; every such file is read, made, renamed and removed here.
 //
 // "<computer>-<process id>": this process in the names of those files; the
-// computer is 8 hex digits of a hash of its name, so the files of two
-// computers' processes with one id never share a name.
+// computer is 8 hex digits of a hash of its machine id and its name, so the
+// files of two computers' processes with one id never share a name, also
+// when the computers have one name.
 CORVEX_EXPORT QString ProcessFileTag();
 // True when Tag (made by ProcessFileTag) is of a process of this computer,
 // not this one, that has ended: what it left is this computer's to put right.
-// Never true for another computer's process, which may still be running.
+// Never true for another computer's process, which may still be running. A
+// tag of the versions before the machine id (the name's hash alone) of this
+// computer's name counts as this computer's: their killed copies' files are
+// put right after the update.
 CORVEX_EXPORT bool FileTagEnded(const QString& tag);
 // Whose file a kept file may be: this user's only, or any user's (a text that
 // is only shown, never acted on).
@@ -257,6 +261,9 @@ CORVEX_EXPORT bool RenameKeptFile(const QString& from, const QString& to,
 // NewName, which must be free; false when it cannot (also on a file system
 // without hard links: errno tells).
 CORVEX_EXPORT bool LinkKeptFile(const QString& existing, const QString& newName);
+// The folder of Path flushed to the disk: a name a file took or gave up
+// there is kept through a power loss.
+CORVEX_EXPORT void SyncFolderOf(const QString& path);
 // True while a process with this id runs on this computer.
 CORVEX_EXPORT bool ProcessRunsHere(qint64 pid);
 
@@ -315,7 +322,7 @@ CORVEX_EXPORT void WaitWhenSqliteBusy(const QSqlDatabase& db);
 CORVEX_EXPORT QString DatabaseWorkNoteName(const QString& databaseFile);
 // What the work note of the database file says another copy does; empty
 // when there is no such note, it is not a regular file, or its process ended
-// on this computer.
+// on this computer or is this one.
 CORVEX_EXPORT QString DatabaseWorkOf(const QString& databaseFile);
 
 class CORVEX_EXPORT TDatabaseWorkNote {

@@ -1,6 +1,6 @@
 // The build's file-write check: a line of product code that writes, renames
-// or removes a file itself fails the build; the file layer, the writers
-// allowed outside it, memory buffers and comments do not.
+// or removes a file itself fails the build; the file layer, the lines allowed
+// outside it, memory buffers, comments and texts do not.
 #include "TestSupport.h"
 
 #include <QDir>
@@ -60,8 +60,16 @@ TEST(FileWriteCheck, FailsWhereProductCodeWritesAFileItself)
       {"reports/output/Out.cpp", "  std::remove(name);", false},
       {"legacy/store/Ini.cpp", "  QDir folder(path); folder.remove(name);", false},
       // the layer, an allowed writer, memory, reading, other names, comments
+      {"main/exchange/Writer.cpp", "  file.open(QIODevice::OpenModeFlag::WriteOnly);", false},
+      {"main/exchange/Writer.cpp", "  const QString url = QStringLiteral(\"https://x\"); file.open(QIODevice::WriteOnly);",
+       false},
+      // a file holding allowed lines allows only those lines
+      {"updater/UpdateFiles.cpp", "  ::rename(a, b);", false},
+      {"main/shell/MainServices.cpp", "  QDir().rmdir(other);", false},
+      // the layer, an allowed line, memory, reading, other names, comments, texts
       {"shared/core/services/GlobalUFiles.cpp", "  QFile::remove(path);", true},
-      {"updater/UpdateFiles.cpp", "  ::rename(a, b);", true},
+      {"updater/UpdateFiles.cpp", "  return ::unlink(native(path).constData()) == 0 || errno == ENOENT;", true},
+      {"main/exchange/Writer.cpp", "  const QString url = QStringLiteral(\"https://x ::unlink(p) O_CREAT\");", true},
       {"main/exchange/Writer.cpp", "  RemoveKeptFile(kept);", true},
       {"main/exchange/Writer.cpp", "  QBuffer buffer(&bytes);\n  buffer.open(QIODevice::WriteOnly);", true},
       {"main/exchange/Writer.cpp", "  QDataStream s(&bytes, QIODevice::WriteOnly);", true},

@@ -20,7 +20,10 @@
 
 #include <cerrno>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -325,13 +328,68 @@ TEST(WorkNote, ALinkOrAFifoAtTheNoteIsNeitherFollowedNorWaitedOn)
         const bool link = shape == Shape::LinkToOwn || shape == Shape::LinkToDevZero;
         EXPECT_EQ(QFileInfo(DatabaseWorkNoteName(file)).isSymLink(), link);
         ASSERT_TRUE(returnsSoon([&] { said = DatabaseWorkOf(file); }));
-        EXPECT_EQ(said, link ? QString() : QStringLiteral("sends Declr3"));
+        EXPECT_EQ(said, QString()) << "this copy's own note";
+        const std::optional<QByteArray> written = ReadKeptFile(DatabaseWorkNoteName(file), TKeptFileOwner::AnyUser);
+        EXPECT_EQ(written.value_or(QByteArray()),
+                  link ? QByteArray() : ProcessFileTag().toUtf8() + QByteArray("\nsends Declr3"));
       }
       EXPECT_EQ(bytesOf(p.target), QByteArray("outside"));
       db.close();
     }
     QSqlDatabase::removeDatabase(connection);
   }
+}
+
+// A second computer of the same name (its own machine id) on a shared
+// folder: its files carry another computer tag, so neither computer takes
+// the other's live files for those of its own ended copies. The child stands
+// for it: a fresh process (the tag is read once a process) in a mount
+// namespace of its own with another machine id over the system's.
+TEST(ProcessFileTag, AComputerOfTheSameNameWithAnotherMachineIdHasAnotherTag)
+{
+  const QString otherId = TestSupport::newTempFolder() + QStringLiteral("/machine-id");
+  put(otherId, "0123456789abcdef0123456789abcdef\n");
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    const bool mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                         ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         ::mount(QFile::encodeName(otherId).constData(), "/etc/machine-id", nullptr, MS_BIND,
+                                 nullptr) == 0;
+    if (mounted && ::dup2(channel[1], STDOUT_FILENO) >= 0) {
+      ::execl(HARVANE_LOCK_HELPER, HARVANE_LOCK_HELPER, "tag", static_cast<char*>(nullptr));
+    }
+    [[maybe_unused]] const ssize_t n = ::write(channel[1], "no mount", 8);
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  char buffer[64] = {};
+  const ssize_t n = ::read(channel[0], buffer, sizeof buffer - 1);
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const QString other = computerOf(QString::fromLatin1(buffer, int(qMax<ssize_t>(n, 0))));
+  if (other == QLatin1String("no mount")) {
+    GTEST_SKIP() << "no mount namespace here to stand for another computer";
+  }
+  EXPECT_EQ(other.size(), 8);
+  EXPECT_NE(other, computerOf(ProcessFileTag()));
+}
+
+// What holds the database is another copy's work: a note of this very copy
+// (its own send's, read when its commit waits for a reader) says nothing; a
+// running copy's of this computer is shown.
+TEST(WorkNote, ThisCopysOwnNoteSaysNothing)
+{
+  const QString file = TestSupport::newTempFolder() + QStringLiteral("/data.sqlite");
+  put(DatabaseWorkNoteName(file), (ProcessFileTag() + QStringLiteral("\nsends Declr1_2015")).toUtf8());
+  EXPECT_EQ(DatabaseWorkOf(file), QString());
+  const QString running = computerOf(ProcessFileTag()) + QLatin1Char('-') + QString::number(::getppid());
+  put(DatabaseWorkNoteName(file), (running + QStringLiteral("\nsends Declr1_2015")).toUtf8());
+  EXPECT_EQ(DatabaseWorkOf(file), QStringLiteral("sends Declr1_2015"));
 }
 
 // A note of a copy that ended on this computer says nothing; one of another

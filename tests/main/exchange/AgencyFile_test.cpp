@@ -144,6 +144,55 @@ TEST_F(AgencyFileSafety, UndoPutsTheOldFileBackOrRemovesTheNewOne)
   }
 }
 
+// Two copies send into one export folder: A's file took the name, then B's
+// send put its own sent file there while A's commit waited, and A's commit
+// failed. A's undo leaves B's file under the name (it is not A's own file
+// any more) and drops only A's hidden copy of the file from before; without
+// B the old file gets its name back, or A's new file goes.
+TEST_F(AgencyFileSafety, AnUndoPutsBackOnlyOverItsOwnFile)
+{
+  struct Case {
+    const char* what;
+    bool hadOld;
+    bool anotherSend;
+    QByteArray expected;
+  };
+  const Case cases[] = {
+      {"an old file, then another send's", true, true, "batch B\r\n"},
+      {"a free name, then another send's", false, true, "batch B\r\n"},
+      {"an old file", true, false, "batch 1\r\n"},
+      {"a free name", false, false, "<missing>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(target());
+    if (c.hadOld) {
+      QFile old(target());
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("batch 1\r\n");
+      old.close();
+      ScriptedAnswers::push(mrYes);
+    }
+    {
+      AgencyFile a(target());
+      ASSERT_EQ(a.confirmOverwrite(), AgencyWriteResult::Written);
+      ASSERT_EQ(a.write(1, [](int) { return QByteArray("batch A"); }), AgencyWriteResult::Written);
+      ASSERT_EQ(a.install(), AgencyWriteResult::Written);
+      if (c.anotherSend) {
+        ScriptedAnswers::push(mrYes);
+        AgencyFile b(target());
+        ASSERT_EQ(b.confirmOverwrite(), AgencyWriteResult::Written);
+        ASSERT_EQ(b.write(1, [](int) { return QByteArray("batch B"); }), AgencyWriteResult::Written);
+        ASSERT_EQ(b.install(), AgencyWriteResult::Written);
+        b.finish();
+      }
+      a.undo();
+    }
+    EXPECT_EQ(readFile(target()), c.expected);
+    EXPECT_EQ(exportEntries(), c.expected == "<missing>" ? QStringList() : QStringList{QStringLiteral("EMPL2019.TXT")});
+  }
+}
+
 // A text holding the field quote or a line break would split or shift the
 // agency's fields: the writer refuses the row and writes nothing.
 TEST_F(AgencyFileSafety, QuoteOrLineBreakInATextIsNeverWritten)

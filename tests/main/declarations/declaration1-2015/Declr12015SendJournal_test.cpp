@@ -13,6 +13,7 @@
 #include "SendingCopy.h"
 #include "SqlHelpers.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -64,6 +65,23 @@ protected:
   static QString journalOf(const QString& tag)
   {
     return companyFolder() + QStringLiteral("/.harvane-send-") + tag + QStringLiteral("-1");
+  }
+  // What a send of Declr1_2015 killed right after its new file took the
+  // name of path ("old" before, "new" now) left: the old file's hidden copy
+  // and the journal of the process with tag (token tok0000001).
+  static void killedSend(const QString& path, const QString& tag)
+  {
+    put(path, "old");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                     QFile::encodeName(AgencyKeptCopyName(path, tag, 0)).constData()),
+              0);
+    const QString oldIdentity = identity(path);
+    put(path + QStringLiteral(".new"), "new");
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()), 0);
+    put(journalOf(tag), (QStringLiteral("Declr1_2015\ntok0000001\n") + path + QLatin1Char('\n') + oldIdentity +
+                         QLatin1Char('\n') + identity(path) + QLatin1Char('\n'))
+                            .toUtf8());
   }
   // The hidden names beside the files and in the company's folder.
   QStringList hiddenFiles() const
@@ -271,21 +289,37 @@ TEST_F(SendJournal, AKilledSendIntoAnotherFolderIsPutRight)
     TDM::SetSetting(0, QStringLiteral("path"), folderSet ? exportFolder : QString());
     const QString tag = endedTag();
     const QString path = chosen + QStringLiteral("/EMPL2019.TXT");
-    put(path, "old");
-    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
-                     QFile::encodeName(AgencyKeptCopyName(path, tag, 0)).constData()),
-              0);
-    const QString oldIdentity = identity(path);
-    put(path + QStringLiteral(".new"), "new");
-    ASSERT_EQ(
-        ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()), 0);
-    put(journalOf(tag), (QStringLiteral("Declr1_2015\ntok0000001\n") + path + QLatin1Char('\n') + oldIdentity +
-                         QLatin1Char('\n') + identity(path) + QLatin1Char('\n'))
-                            .toUtf8());
+    ASSERT_NO_FATAL_FAILURE(killedSend(path, tag));
     CompanyOpened();
     EXPECT_EQ(readFile(path), QByteArray("old"));
     EXPECT_EQ(QDir(chosen).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("EMPL2019.TXT")});
     EXPECT_FALSE(QFileInfo::exists(journalOf(tag)));
+  }
+}
+
+// A send killed under the previous version of the program left its journal
+// and hidden copy under the computer tag that version gave: the hash of the
+// host name alone. After the update the company's opening puts it right as
+// any killed send of this computer, committed or not.
+TEST_F(SendJournal, APreviousVersionsKilledSendIsPutRight)
+{
+  for (bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "committed" : "not committed");
+    TearDown();
+    SetUp();
+    const QString previousComputer = QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).left(4).toHex());
+    const QString tag = previousComputer + QLatin1Char('-') + endedTag().section(QLatin1Char('-'), 1);
+    const QString path = target();
+    ASSERT_NO_FATAL_FAILURE(killedSend(path, tag));
+    if (committed) {
+      exec(QStringLiteral("insert into \"on\" (\"Op\", \"Nast\", \"M\") values (-1, 'tok0000001', ?)"),
+           {QFileInfo(journalOf(tag)).fileName()});
+    }
+    CompanyOpened();
+    EXPECT_EQ(readFile(path), QByteArray(committed ? "new" : "old"));
+    EXPECT_TRUE(hiddenFiles().isEmpty()) << hiddenFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"on\" where \"Op\" = -1")).toInt(), 0);
   }
 }
 
