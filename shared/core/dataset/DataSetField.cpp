@@ -160,7 +160,20 @@ int fullYear(int twoDigits)
   return year < first ? year + 100 : year;
 }
 
-// Dates "d.M.yyyy" (a year of one or two digits: fullYear) and "yyyy-MM-dd",
+// The eight digits "ddMMyyyy" of a date typed without dots.
+bool isEightDigitDate(QStringView t)
+{
+  if (t.size() != 8)
+    return false;
+  for (const QChar c : t) {
+    if (c.unicode() < u'0' || c.unicode() > u'9')
+      return false;
+  }
+  return true;
+}
+
+// Dates "d.M.yyyy" (a year of one or two digits: fullYear; a year of three
+// digits is none), the eight digits "ddMMyyyy" alone and "yyyy-MM-dd",
 // optionally followed by a time after blanks or "T"; a time alone for time
 // and date-time types. Times as readTime reads them: the spellings SQLite's
 // date functions accept (fractions of any length, a zone) read as they read
@@ -170,6 +183,13 @@ bool parseDateTime(QStringView text, FieldType type, double* out)
   const QStringView t = text.trimmed();
   int ms = 0, zoneMs = 0;
   qint64 days = 0;
+  if (type != FieldType::Time && isEightDigitDate(t)) {
+    const QDate date(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.mid(0, 2).toInt());
+    if (!date.isValid())
+      return false;
+    *out = double(kDayZero.daysTo(date));
+    return true;
+  }
   if (type == FieldType::Date || !readTime(t, 0, &ms, &zoneMs)) {
     qsizetype p = 0;
     int a = 0, b = 0, c = 0;
@@ -180,7 +200,7 @@ bool parseDateTime(QStringView text, FieldType type, double* out)
       if (!readNumber(t, ++p, 2, &b) || p >= t.size() || t[p] != u'.')
         return false;
       const qsizetype year = ++p;
-      if (!readNumber(t, p, 4, &c))
+      if (!readNumber(t, p, 4, &c) || p - year == 3)
         return false;
       date = QDate(p - year <= 2 ? fullYear(c) : c, b, a);
     } else if (t[p] == u'-') {

@@ -73,8 +73,11 @@ CORVEX_EXPORT bool isStringType(FieldType type);    // string, wide string, memo
 CORVEX_EXPORT bool isBlobType(FieldType type);      // blob, graphic
 // The value setAsString stores in a field of a number, boolean or date type
 // for a text already trimmed and not empty: whole numbers and booleans (0, 1)
-// in *whole, amounts and day numbers (whole days for Date) in *real. False
-// when the text is no value of the type (setAsString raises EConvertError).
+// in *whole, amounts and day numbers (whole days for Date) in *real. A date
+// is "d.M.yyyy" (a year of one or two digits in the hundred years from fifty
+// before today, never one of three), "ddMMyyyy" or "yyyy-MM-dd", a time
+// after it where the type keeps one. False when the text is no value of the
+// type (setAsString raises EConvertError).
 CORVEX_EXPORT bool FieldValueOfText(FieldType type, QStringView text, qint64* whole, double* real);
 
 // Day numbers from 30.12.1899. DayNumberFromDateTime reads the date and time

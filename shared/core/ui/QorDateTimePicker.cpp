@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -70,20 +69,12 @@ bool isTextEditingKey(const QKeyEvent& event)
 
 QDate DateOfTypedText(const QString& text)
 {
-  static const QRegularExpression dotted(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.(\\d{1,2}|\\d{4})$"));
-  static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
-  const QString t = text.trimmed();
-  if (dotted.match(t).hasMatch()) {
-    // The data-set model's reading, so a short year is the year a grid's
-    // date cell takes for the same text.
-    qint64 whole = 0;
-    double day = 0;
-    return FieldValueOfText(FieldType::Date, t, &whole, &day) ? DateFromDayNumber(day) : QDate();
-  }
-  const QRegularExpressionMatch m = digits.match(t);
-  if (!m.hasMatch())
-    return QDate();
-  return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+  // The data-set model's reading, so a date field takes and refuses what a
+  // grid's date cell takes and refuses.
+  const QStringView t = QStringView(text).trimmed();
+  qint64 whole = 0;
+  double day = 0;
+  return !t.isEmpty() && FieldValueOfText(FieldType::Date, t, &whole, &day) ? DateFromDayNumber(day) : QDate();
 }
 
 TQorDateTimePicker::TQorDateTimePicker(QWidget* parent)
@@ -323,6 +314,13 @@ void TQorDateTimePicker::stepBy(int steps)
     return;
   }
   QDateTimeEdit::stepBy(steps);
+}
+
+bool TQorDateTimePicker::focusNextPrevChild(bool next)
+{
+  // The date edit's own Tab walks its sections before it leaves; here Tab
+  // leaves at once, and leaving takes the typed text.
+  return QAbstractSpinBox::focusNextPrevChild(next);
 }
 
 void TQorDateTimePicker::openCalendarOnTodayWhenEmpty()

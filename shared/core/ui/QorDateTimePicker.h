@@ -12,7 +12,9 @@
 // refused with a message and the date stays (Enter keeps the text to be
 // corrected; leaving the field or closing its window shows the date again
 // and says so once the focus has moved). Esc drops the typed
-// text. A picker may allow no date: it then shows blank, Delete or
+// text. Tab and Shift+Tab leave the field whatever it shows (a date, a
+// blank, typed text), as from any other field; the arrow keys walk its day,
+// month and year. A picker may allow no date: it then shows blank, Delete or
 // Backspace empties it, an empty text is taken as no date, and its calendar
 // opens on today.
 
@@ -25,12 +27,12 @@
 class QAction;
 class QMenu;
 
-// The date of a whole date typed into a date field: "d.M.yyyy" (day and
-// month of one or two digits, the year of four, or of one or two read as
-// the data-set model reads them: in the hundred years from fifty before
-// today) or the eight digits
-// "ddMMyyyy", blanks around it ignored. Invalid for any other text and for a
-// day the calendar lacks.
+// The date of a whole date typed into a date field, read as the data-set
+// model reads a date cell's text (FieldValueOfText): "d.M.yyyy" (day and
+// month of one or two digits, the year of four, or of one or two: in the
+// hundred years from fifty before today; a year of three digits is none),
+// the eight digits "ddMMyyyy" or "yyyy-MM-dd", blanks around it ignored.
+// Invalid for any other text and for a day the calendar lacks.
 CORVEX_EXPORT QDate DateOfTypedText(const QString& text);
 
 class CORVEX_EXPORT TQorDateTimePicker : public QDateTimeEdit {
@@ -83,6 +85,7 @@ protected:
   void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void stepBy(int steps) override;
+  bool focusNextPrevChild(bool next) override;
   QValidator::State validate(QString& input, int& pos) const override;
   QString textFromDateTime(const QDateTime& dateTime) const override;
 
