@@ -59,13 +59,14 @@ TEST_F(EmployerForm, ShowsAndSavesTheEmployerRow)
   EXPECT_EQ(scalar(QStringLiteral("select \"Upravitel\" from \"Employer\"")).toString(), QStringLiteral("Фирма ООД"));
 }
 
-// Enter in a typed field and on every other button is "Запис": never
-// "Избор на Код НКИД" or another chooser over what was typed.
+// Enter in a typed field is "Запис": never "Избор на Код НКИД" or another
+// chooser over what was typed; Enter on a button tabbed to ("Отказ", a
+// chooser) presses that button.
 TEST_F(EmployerForm, EnterSavesWhatWasTyped)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
   TEmployer form(db());
-  ModalDriver::expectEnterOnlyAccepts(form, QStringLiteral("btnOK"), {edit(form, "NKID"), edit(form, "Upravitel")});
+  ModalDriver::expectEnterRule(form, QStringLiteral("btnOK"), {edit(form, "NKID"), edit(form, "Upravitel")});
   form.show();
   edit(form, "Upravitel")->setText(QStringLiteral("Нов Управител"));
   EXPECT_EQ(ModalDriver::enterClicks(form, edit(form, "Upravitel")), QStringList{QStringLiteral("btnOK")});
