@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -479,5 +481,36 @@ INSTANTIATE_TEST_SUITE_P(
                       DateSpelling{"Dashes", "15-02-2026", QDate()},
                       DateSpelling{"Letters", "abc", QDate()}),
     [](const ::testing::TestParamInfo<DateSpelling>& info) { return std::string(info.param.name); });
+
+// The question that deletes the current row in either grid comes up with No
+// focused: Enter keeps the row, Yes tabbed to and Enter deletes it.
+TEST(GridRows, TheDeleteQuestionOfEitherGridHasNoFocused)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QuietProcessing = false;
+  for (const bool legacy : {true, false}) {
+    SCOPED_TRACE(legacy ? "legacy grid" : "newer grid");
+    MemDataSet table;
+    openOneDateRow(table);
+    table.append();
+    table.post();
+    GridWindow gridWindow(legacy, table);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
+    for (const char* answerOn : {"", "Yes"}) {
+      QString question, focused;
+      ModalDriver::answerNextQuestionWithEnter(&question, &focused, answerOn);
+      const int before = table.recordCount();
+      if (legacy)
+        static_cast<Legacy::TQorDBGrid*>(gridWindow.grid.view)->DeleteCurrent();
+      else
+        static_cast<TQorDBGrid*>(gridWindow.grid.view)->DelRow();
+      EXPECT_EQ(question, legacy ? QStringLiteral("Да бъде ли изтрит текущия запис?")
+                                 : QStringLiteral("Желаете ли да изтриете текущия ред?"));
+      EXPECT_EQ(focused, QStringLiteral("No"));
+      EXPECT_EQ(table.recordCount(), *answerOn ? before - 1 : before) << answerOn;
+    }
+  }
+  ResetSessionVariables();
+}
 
 } // namespace LegacyQorDBGridDatesTest

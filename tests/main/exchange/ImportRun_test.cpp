@@ -11,7 +11,10 @@
 #include "GlobalUText.h"
 #include "IdentValidators.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTest>
 #include <QLibrary>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -500,6 +503,43 @@ TEST_F(ImportCompany, ClearingAsksOnlyWhenThereAreCurrentRows)
     EXPECT_TRUE(c.clear()) << c.table;
     EXPECT_EQ(count(table), 1) << c.table; // the row that is not current stays
   }
+}
+
+// Every question that clears current data (before an import, before a sent
+// batch is copied or returned, the income certificate's current period) comes
+// up with No focused: Enter, the user's key for the focused answer, keeps the
+// rows.
+TEST_F(ImportCompany, EveryClearingQuestionHasNoFocusedAndEnterKeepsTheRows)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  struct Case {
+    bool (*clear)();
+    const char* table;
+    const char* column;
+  };
+  const Case cases[] = {{ClearCurrentDeclr1, "DravoBasic", "Status"},     {ClearCurrentDeclr6, "Declr6", "Status"},
+                        {ClearCurrentRegDog, "RegDog", "Status"},         {ClearCurrentDeclr3, "Declr3", "Status"},
+                        {ClearCurrentCompens, "Compens", "ExportNo"},     {ClearCurrentIntraStatS, "IntraStatS", "ExportNo"},
+                        {ClearCurrentIntraStatR, "IntraStatR", "ExportNo"}, {ClearCurrentDeclr12015, "Declr1_2015", "Status"},
+                        {ClearCurrentSpr73_6, "Spr73_6", nullptr},        {AskClearCurrentSpr73_6, "Spr73_6", nullptr}};
+  const bool quiet = QuietProcessing;
+  QuietProcessing = false; // the question comes up as a box
+  for (const Case& c : cases) {
+    const QString table = QLatin1String(c.table);
+    if (c.column)
+      exec(QStringLiteral("insert into %1 (%2) values (0)").arg(QuoteIdent(table), QuoteIdent(QLatin1String(c.column))));
+    else
+      exec(QStringLiteral("insert into \"Spr73_6\" (\"ID__Spr73_6_Period\") values (%1)")
+               .arg(GetCurrentSpr73_6Period(true)));
+    const int before = count(table);
+    QString question, focused;
+    ModalDriver::answerNextQuestionWithEnter(&question, &focused);
+    EXPECT_FALSE(c.clear()) << c.table;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Да се изтрият ли"))) << c.table << " " << question.toStdString();
+    EXPECT_EQ(focused, QStringLiteral("No")) << c.table;
+    EXPECT_EQ(count(table), before) << c.table;
+  }
+  QuietProcessing = quiet;
 }
 
 TEST_F(ImportCompany, MissingFileSaysSoAndKeepsTheCurrentRows)
