@@ -89,7 +89,11 @@ TApp12::TApp12(QWidget* owner, const QString& headInfo, int count9, int count10,
   buttons->addWidget(btnChoice);
   buttons->addWidget(btnCancel);
   layout->addLayout(buttons);
-  connect(btnChoice, &QPushButton::clicked, this, &QDialog::accept);
+  // A typed date the field refuses keeps the dialog open to be corrected.
+  connect(btnChoice, &QPushButton::clicked, this, [this] {
+    if (TakeTypedDates(this))
+      accept();
+  });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -101,7 +101,13 @@ QDate AskDeclrSendDate()
   picker->setCalendarPopup(true);
   auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
   ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  // A typed date the field refuses keeps the box open to be corrected, on
+  // OK and on its closing alike.
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] {
+    if (TakeTypedDates(&dialog))
+      dialog.accept();
+  });
+  KeepOpenOverRefusedDates(&dialog);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Дата"), &dialog));
   row->addWidget(picker);

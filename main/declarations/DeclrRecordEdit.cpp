@@ -7,6 +7,7 @@
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "LegacyStoreForm.h"
+#include "QorDateTimePicker.h"
 #include "ReferenceWindows.h"
 #include "SmallDialogs.h"
 
@@ -51,7 +52,8 @@ bool parse(const Field* field, const QString& text, QVariant& value)
 {
   QString t = text.trimmed();
   if (field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime) {
-    const QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
+    // The one reading of a typed date, as every date field and cell reads it.
+    const QDate d = DateOfTypedText(t);
     if (!d.isValid()) {
       return false;
     }
@@ -226,7 +228,7 @@ QCheckBox* TDeclrRecordEdit::fillBox(const QString& fieldName) const
 QDate TDeclrRecordEdit::dateOf(const char* fieldName) const
 {
   const QLineEdit* e = edit(QString::fromLatin1(fieldName));
-  return e ? QDate::fromString(e->text().trimmed(), QStringLiteral("d.M.yyyy")) : QDate();
+  return e ? DateOfTypedText(e->text()) : QDate();
 }
 
 void TDeclrRecordEdit::PickDateFor(const QString& fieldName)
@@ -235,7 +237,7 @@ void TDeclrRecordEdit::PickDateFor(const QString& fieldName)
   if (!e) {
     return;
   }
-  QDate date = QDate::fromString(e->text().trimmed(), QStringLiteral("d.M.yyyy"));
+  QDate date = DateOfTypedText(e->text());
   if (!date.isValid()) {
     date = QorToday();
   }

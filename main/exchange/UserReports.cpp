@@ -290,8 +290,15 @@ TVaziruv::TVaziruv(bool filters, QWidget* parent) : QDialog(parent)
   GroupBox1->setVisible(filters);
   GroupBox2->setVisible(filters);
 
-  connect(SpeedButton3, &QToolButton::clicked, this, [this] { RunFormCommand([this] { RunReport(true); }); });
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunFormCommand([this] { RunReport(false); }); });
+  // A typed period date a field refuses stops the run to be corrected.
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] {
+    if (TakeTypedDates(this))
+      RunFormCommand([this] { RunReport(true); });
+  });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+    if (TakeTypedDates(this))
+      RunFormCommand([this] { RunReport(false); });
+  });
   connect(SpeedButton2, &QToolButton::clicked, this, &QDialog::reject);
   connect(QorDBGrid1, &QAbstractItemView::doubleClicked, this,
           [this] { RunFormCommand([this] { RunReport(true); }); });

@@ -266,6 +266,8 @@ void TChoiceNomHierShif::Pozicia(const QString& kod)
 
 void TChoiceNomHierShif::ReturnValue()
 {
+  if (!TakeTypedDates(this))
+    return; // a typed date the field refuses is corrected first
   const TTrData data = NodeData(TntTreeView1->currentItem());
   if (TntTreeView1->currentItem()) {
     Kod = data.Kod;

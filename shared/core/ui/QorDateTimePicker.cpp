@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace Internal::QorDateTimePickerImpl {
@@ -65,6 +67,23 @@ bool isTextEditingKey(const QKeyEvent& event)
   }
 }
 
+// Keeps its window open over a date field that refuses its typed text.
+class RefusedDatesKeepOpen : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::Close && watched->isWidgetType() &&
+        !TakeTypedDates(static_cast<QWidget*>(watched))) {
+      event->ignore();
+      return true;
+    }
+    return false;
+  }
+};
+
 } // namespace Internal::QorDateTimePickerImpl
 
 QDate DateOfTypedText(const QString& text)
@@ -83,6 +102,8 @@ TQorDateTimePicker::TQorDateTimePicker(QWidget* parent)
     , initSettingsItem_(popupMenu_->addAction(QStringLiteral("Настройка на инициализация")))
 {
   connect(initSettingsItem_, &QAction::triggered, this, &TQorDateTimePicker::DateInitSettingsClick);
+  // A date chosen since a refusal (the calendar, a step) replaces the refused text.
+  connect(this, &QDateTimeEdit::dateChanged, this, [this] { refusedText_.clear(); });
 }
 
 TQorDateTimePicker::TQorDateTimePicker(const QDate& date, QWidget* parent) : TQorDateTimePicker(parent)
@@ -128,6 +149,7 @@ QDate TQorDateTimePicker::Date() const
 void TQorDateTimePicker::SetDate(const QDate& date)
 {
   typing_ = false;
+  refusedText_.clear();
   if (date.isValid() && !(allowsNoDate_ && date <= minimumDate()))
     setDate(date);
   else if (allowsNoDate_)
@@ -144,6 +166,7 @@ bool TQorDateTimePicker::typesWholeDates() const
 void TQorDateTimePicker::startTyping()
 {
   typing_ = true;
+  refusedText_.clear();
 }
 
 void TQorDateTimePicker::showDateAgain()
@@ -189,6 +212,24 @@ bool TQorDateTimePicker::takeTyped(QString* refusal)
 bool TQorDateTimePicker::TakeTypedText()
 {
   QString refusal;
+  if (!typing_ && !refusedText_.isEmpty()) {
+    // The text refused when the field was left comes back to be corrected;
+    // its refusal is said again unless it is still to come.
+    const QString text = refusedText_;
+    const bool said = !refusalPending_;
+    startTyping();
+    lineEdit()->setText(text);
+    lineEdit()->selectAll();
+    // The page that holds the field comes forward.
+    for (QWidget* w = this; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+      if (auto* pages = qobject_cast<QStackedWidget*>(w->parentWidget()))
+        pages->setCurrentWidget(w);
+    }
+    setFocus(Qt::OtherFocusReason);
+    if (said && !takeTyped(&refusal))
+      MessageDlgQorOver(this, refusal, mtError, mbOK, 0);
+    return false;
+  }
   if (takeTyped(&refusal))
     return true;
   MessageDlgQorOver(this, refusal, mtError, mbOK, 0);
@@ -228,6 +269,7 @@ void TQorDateTimePicker::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
       showDateAgain();
+      refusedText_.clear();
       event->accept();
       return;
     }
@@ -288,9 +330,17 @@ void TQorDateTimePicker::takeTypedLeaving()
   QString refusal;
   if (typing_ && !takeTyped(&refusal)) {
     // The field shows its date again at once, and the refusal is said once
-    // the focus has moved (no window opens while the focus changes).
+    // the focus has moved (no window opens while the focus changes). The
+    // refused text is kept for an accept of the window (TakeTypedDates).
+    const QString text = lineEdit()->text();
     showDateAgain();
-    QTimer::singleShot(0, qApp, [refusal] { MessageDlgQor(refusal, mtError, mbOK, 0); });
+    refusedText_ = text;
+    refusalPending_ = true;
+    QTimer::singleShot(0, qApp, [refusal, self = QPointer<TQorDateTimePicker>(this)] {
+      if (self)
+        self->refusalPending_ = false;
+      MessageDlgQor(refusal, mtError, mbOK, 0);
+    });
   }
 }
 
@@ -340,4 +390,19 @@ void TQorDateTimePicker::contextMenuEvent(QContextMenuEvent* event)
 {
   popupMenu_->popup(event->globalPos());
   event->accept();
+}
+
+bool TakeTypedDates(QWidget* window)
+{
+  for (TQorDateTimePicker* picker : window->findChildren<TQorDateTimePicker*>()) {
+    // A field not typed into takes nothing; one typed into counts on any page.
+    if (picker->window() == window->window() && !picker->TakeTypedText())
+      return false;
+  }
+  return true;
+}
+
+void KeepOpenOverRefusedDates(QWidget* window)
+{
+  window->installEventFilter(new Internal::QorDateTimePickerImpl::RefusedDatesKeepOpen(window));
 }

@@ -59,6 +59,7 @@ public:
   bool AllowsNoDate() const { return allowsNoDate_; }
   // The caption the field is shown under; a refusal names it when set.
   void SetCaption(const QString& caption) { caption_ = caption; }
+  const QString& Caption() const { return caption_; }
   // The date, typed text not yet taken read as leaving the field takes it
   // (a refused text reads as the date shown before); invalid when the field
   // holds no date. Every reader of the field's value reads it here.
@@ -71,7 +72,9 @@ public:
   bool IsTyping() const { return typing_; }
   // Takes the typed text as described above; true when nothing was typed or
   // the text was taken, false (the message shown, the text kept) when it was
-  // refused.
+  // refused. A text refused when the field was last left (and neither
+  // corrected nor given up since) is refused again: it comes back into the
+  // field, selected and focused, to be corrected.
   bool TakeTypedText();
 
   QMenu* PopupMenu() const { return popupMenu_; }
@@ -108,4 +111,18 @@ private:
   QString caption_;
   bool allowsNoDate_ = false;
   bool typing_ = false;
+  // The text refused when the field was left, and whether its refusal is
+  // still to be said.
+  QString refusedText_;
+  bool refusalPending_ = false;
 };
+
+// Before a window takes its values (its accept button, a save): every date
+// field of the window takes its typed text (TakeTypedText). False at the
+// first field that refuses, which then holds the refused text, focused (its
+// page brought forward), so that the window stays open for the correction.
+CORVEX_EXPORT bool TakeTypedDates(QWidget* window);
+// A window whose closing takes its dates (its title bar's close is its OK):
+// it stays open while one of its date fields refuses its typed text
+// (TakeTypedDates).
+CORVEX_EXPORT void KeepOpenOverRefusedDates(QWidget* window);

@@ -338,4 +338,45 @@ TEST_F(RegDogForms, EditorButtonsFillTheEditsAndKeepTheirTicks)
   EXPECT_FALSE(activityTicked);
 }
 
+// A date typed into a date field of the record editor is read as every date
+// field and date cell of the program reads it (with or without dots, a year
+// of two digits); a text that is no date keeps the editor open, the stored
+// date unchanged.
+TEST_F(RegDogForms, EditorDateFieldsReadATypedDateAsEveryDateField)
+{
+  SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+  const struct {
+    const char* typed;
+    const char* stored; // nullptr: refused
+  } cases[] = {{"15.02.2026", "2026-02-15"}, {"15022026", "2026-02-15"}, {"1.3.26", "2026-03-01"},
+               {"5.2.2026", "2026-02-05"},   {"31.02.2026", nullptr},      {"15.02.026", nullptr}};
+  insert(QStringLiteral("RegDog"), {{QStringLiteral("TipDoc"), 3}, {QStringLiteral("DateSklDS"), QStringLiteral("2022-01-01")}});
+  std::unique_ptr<TDeclrKindData> form(MakeRegDogData());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QuietProcessingMessage.clear();
+    int result = -1;
+    form->runEditor = [&](TDeclrRecordEdit& editor) {
+      editor.edit(QStringLiteral("DateSklDS"))->setText(QString::fromLatin1(c.typed));
+      editor.accept();
+      result = editor.result();
+      return editor.result();
+    };
+    RunFormCommand([&] { form->EditRow(); });
+    const QString stored = scalar(QStringLiteral("select \"DateSklDS\" from \"RegDog\"")).toString();
+    if (c.stored) {
+      EXPECT_EQ(result, int(QDialog::Accepted));
+      EXPECT_EQ(stored, QLatin1String(c.stored));
+      exec(QStringLiteral("update \"RegDog\" set \"DateSklDS\" = '2022-01-01'"));
+      form->table.requery();
+    } else {
+      EXPECT_NE(result, int(QDialog::Accepted));
+      EXPECT_EQ(stored, QStringLiteral("2022-01-01"));
+      EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("трябва да съдържа дата")))
+          << QuietProcessingMessage.toStdString();
+    }
+  }
+  SetQorNow(QDateTime());
+}
+
 } // namespace
