@@ -97,6 +97,7 @@ QDate AskDeclrSendDate()
   dialog.setWindowTitle(QStringLiteral("Дата на изпращане"));
   auto* picker = new TQorDateTimePicker(QorToday(), &dialog);
   picker->setObjectName(QStringLiteral("DateTimePicker1"));
+  picker->SetCaption(QStringLiteral("Дата на изпращане"));
   picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   picker->setCalendarPopup(true);
   auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);

@@ -249,6 +249,7 @@ TDateSend::TDateSend(QWidget* parent) : QDialog(parent)
   setWindowTitle(QStringLiteral("Дата на изпращане"));
   DatePicker = new TQorDateTimePicker(QorToday(), this);
   DatePicker->setObjectName(QStringLiteral("DateTimePicker1"));
+  DatePicker->SetCaption(QStringLiteral("Дата на изпращане"));
   DatePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DatePicker->setCalendarPopup(true);
   OkButton = new QPushButton(QStringLiteral("OK"), this);

@@ -86,6 +86,7 @@ TCompensHead::TCompensHead(QWidget* parent) : QDialog(parent)
   auto* fs = new QHBoxLayout(sendBox);
   DateTimePicker1 = new TQorDateTimePicker(QorToday(), sendBox);
   DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+  DateTimePicker1->SetCaption(QStringLiteral("Дата на изпращане"));
   DateTimePicker1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateTimePicker1->setCalendarPopup(true);
   fs->addWidget(DateTimePicker1);

@@ -94,7 +94,7 @@ TEST_P(SendDateBox, ARefusedTypedDateKeepsItOpenForCorrection)
   EXPECT_EQ(c.ask(), QDate(2026, 2, 15));
   EXPECT_TRUE(stayedOpen) << "the box stays open over the refused date";
   EXPECT_EQ(kept, QStringLiteral("31.02.2026")) << "the refused text stays to be corrected";
-  EXPECT_EQ(refusals, QStringList{QStringLiteral("\"31.02.2026\" не е валидна дата.")});
+  EXPECT_EQ(refusals, QStringList{QStringLiteral("\"31.02.2026\" не е валидна дата за поле \"Дата на изпращане\".")});
 }
 
 INSTANTIATE_TEST_SUITE_P(
