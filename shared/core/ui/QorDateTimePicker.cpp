@@ -315,6 +315,13 @@ void TQorDateTimePicker::focusOutEvent(QFocusEvent* event)
   // typed text as it is.
   if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
     takeTypedLeaving();
+  if (typing_) {
+    // The spin box's own focus-out reads the text and writes the date back
+    // over it (the blank of a field without a date): the text stays typed.
+    QCoreApplication::sendEvent(lineEdit(), event);
+    QWidget::focusOutEvent(event);
+    return;
+  }
   QDateTimeEdit::focusOutEvent(event);
 }
 

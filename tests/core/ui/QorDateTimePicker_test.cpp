@@ -284,6 +284,38 @@ TEST_F(PickerWindow, AFieldWithoutADateIsEmptyTakesADateAndOpensItsCalendarOnTod
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
 }
 
+// A refused text stays in the field to be corrected while its message is
+// up (the message's window takes the focus and gives it back), in a field
+// with a date and in one that starts empty alike: after Enter, and when the
+// window's accept (TakeTypedDates) brings it back after the field was left.
+TEST_F(PickerWindow, ARefusedTextStaysWhileItsMessageIsUpWithOrWithoutADate)
+{
+  const auto messageWindowComesAndGoes = [this] {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(picker, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(picker, &in);
+  };
+  for (const bool blank : {false, true}) {
+    SCOPED_TRACE(blank ? "a field that starts empty" : "a field with a date");
+    if (blank)
+      picker->SetAllowsNoDate(true);
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(picker, QStringLiteral("31.02.2026"));
+    QTest::keyClick(picker, Qt::Key_Return);
+    messageWindowComesAndGoes();
+    EXPECT_TRUE(picker->IsTyping());
+    EXPECT_EQ(picker->findChild<QLineEdit*>()->text(), QStringLiteral("31.02.2026")) << "after Enter";
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(TakeTypedDates(&dialog));
+    messageWindowComesAndGoes();
+    EXPECT_TRUE(picker->IsTyping());
+    EXPECT_EQ(picker->findChild<QLineEdit*>()->text(), QStringLiteral("31.02.2026")) << "after the accept";
+    QTest::keyClick(picker, Qt::Key_Escape);
+  }
+}
+
 TEST_F(PickerWindow, AFieldThatNeedsADateRefusesAnEmptyText)
 {
   QTest::keyClick(picker, Qt::Key_End);
