@@ -237,6 +237,19 @@ bool TQorDateTimePicker::TakeTypedText()
   return false;
 }
 
+bool TQorDateTimePicker::PickWith(const std::function<bool(QDate&)>& choose)
+{
+  if (!TakeTypedText())
+    return false;
+  QDate picked = Date();
+  if (!picked.isValid())
+    picked = QorToday();
+  if (!choose(picked))
+    return false;
+  SetDate(picked);
+  return true;
+}
+
 QValidator::State TQorDateTimePicker::validate(QString& input, int& pos) const
 {
   if (!typing_)

@@ -24,6 +24,8 @@
 #include <QDateTimeEdit>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 
@@ -76,6 +78,12 @@ public:
   // corrected nor given up since) is refused again: it comes back into the
   // field, selected and focused, to be corrected.
   bool TakeTypedText();
+
+  // A date chooser of the caller's over the field (a button beside it):
+  // typed text is taken first (a refusal ends it), the chooser opens on the
+  // field's date or today, and a date chosen replaces the field's. False
+  // when nothing was chosen.
+  bool PickWith(const std::function<bool(QDate&)>& choose);
 
   QMenu* PopupMenu() const { return popupMenu_; }
   QAction* InitSettingsItem() const { return initSettingsItem_; }
