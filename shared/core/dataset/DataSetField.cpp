@@ -160,20 +160,21 @@ int fullYear(int twoDigits)
   return year < first ? year + 100 : year;
 }
 
-// The eight digits "ddMMyyyy" of a date typed without dots.
-bool isEightDigitDate(QStringView t)
+// The eight digits "ddMMyyyy" of a date typed without dots, in a field of a
+// type with a date; invalid for any other text.
+QDate eightDigitDate(FieldType type, QStringView t)
 {
-  if (t.size() != 8)
-    return false;
+  if ((type != FieldType::Date && type != FieldType::DateTime) || t.size() != 8)
+    return QDate();
   for (const QChar c : t) {
     if (c.unicode() < u'0' || c.unicode() > u'9')
-      return false;
+      return QDate();
   }
-  return true;
+  return QDate(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.mid(0, 2).toInt());
 }
 
 // Dates "d.M.yyyy" (a year of one or two digits: fullYear; a year of three
-// digits is none), the eight digits "ddMMyyyy" alone and "yyyy-MM-dd",
+// digits is none) and "yyyy-MM-dd",
 // optionally followed by a time after blanks or "T"; a time alone for time
 // and date-time types. Times as readTime reads them: the spellings SQLite's
 // date functions accept (fractions of any length, a zone) read as they read
@@ -183,13 +184,6 @@ bool parseDateTime(QStringView text, FieldType type, double* out)
   const QStringView t = text.trimmed();
   int ms = 0, zoneMs = 0;
   qint64 days = 0;
-  if (type != FieldType::Time && isEightDigitDate(t)) {
-    const QDate date(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.mid(0, 2).toInt());
-    if (!date.isValid())
-      return false;
-    *out = double(kDayZero.daysTo(date));
-    return true;
-  }
   if (type == FieldType::Date || !readTime(t, 0, &ms, &zoneMs)) {
     qsizetype p = 0;
     int a = 0, b = 0, c = 0;
@@ -1132,6 +1126,15 @@ void Field::afterWrite()
     owner_->fieldWritten(this);
 }
 
+bool FieldValueOfTypedText(FieldType type, QStringView t, qint64* whole, double* real)
+{
+  if (const QDate date = Internal::DataSetField::eightDigitDate(type, t); date.isValid()) {
+    *real = double(Internal::DataSetField::kDayZero.daysTo(date));
+    return true;
+  }
+  return FieldValueOfText(type, t, whole, real);
+}
+
 bool FieldValueOfText(FieldType type, QStringView t, qint64* whole, double* real)
 {
   bool ok = true;
@@ -1464,8 +1467,13 @@ QString Field::editText() const
 
 void Field::setText(const QString& text)
 {
-  if (onSetText)
+  if (onSetText) {
     onSetText(*this, text);
+    return;
+  }
+  // What a user types: a date's eight digits are its shortcut.
+  if (const QDate date = Internal::DataSetField::eightDigitDate(type_, QStringView(text).trimmed()); date.isValid())
+    setAsString(date.toString(Qt::ISODate));
   else
     setAsString(text);
 }

@@ -93,7 +93,7 @@ QDate DateOfTypedText(const QString& text)
   const QStringView t = QStringView(text).trimmed();
   qint64 whole = 0;
   double day = 0;
-  return !t.isEmpty() && FieldValueOfText(FieldType::Date, t, &whole, &day) ? DateFromDayNumber(day) : QDate();
+  return !t.isEmpty() && FieldValueOfTypedText(FieldType::Date, t, &whole, &day) ? DateFromDayNumber(day) : QDate();
 }
 
 TQorDateTimePicker::TQorDateTimePicker(QWidget* parent)

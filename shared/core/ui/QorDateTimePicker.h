@@ -30,7 +30,7 @@ class QAction;
 class QMenu;
 
 // The date of a whole date typed into a date field, read as the data-set
-// model reads a date cell's text (FieldValueOfText): "d.M.yyyy" (day and
+// model reads a date cell's typed text (FieldValueOfTypedText): "d.M.yyyy" (day and
 // month of one or two digits, the year of four, or of one or two: in the
 // hundred years from fifty before today; a year of three digits is none),
 // the eight digits "ddMMyyyy" or "yyyy-MM-dd", blanks around it ignored.

@@ -422,6 +422,24 @@ TEST_F(ImportCompany, IntrastatTabHeaderBecomesHeaderRowZero)
             (QStringList{"01012030|DE|FR|150|2|1100|0", "01012031|IT|IT|75|null|550|0"}));
 }
 
+// A file's date is read as files were always read: dotted or ISO. Eight
+// digits are no date in a file (a typed date's "ddMMyyyy" is the keyboard's
+// shortcut), so "20111205", a date written year first, is refused rather than
+// taken as 20.11.1205, and "05032021" too.
+TEST_F(ImportCompany, IntrastatDocumentDatesOfEightDigitsAreRefused)
+{
+  for (const char* docDate : {"20111205", "05032021"}) {
+    SCOPED_TRACE(docDate);
+    exec(QStringLiteral("delete from \"IntraStatS\""));
+    QuietProcessingMessage.clear();
+    const std::string line = std::string("01012030|DE|11|1|EXW|3|1|22|150|2|1000|1100|") + docDate + "|ФАКТУРА|17";
+    EXPECT_FALSE(ImportIntraStatSBarFile(writeLines({QString::fromUtf8(line)}), kImportWindows));
+    EXPECT_EQ(count(QStringLiteral("IntraStatS")), 0);
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("грешка при поглъщане на ред No 1")))
+        << QuietProcessingMessage.toStdString();
+  }
+}
+
 TEST_F(ImportCompany, IntrastatHeaderWithoutSequenceNumberChangesNothing)
 {
   exec(QStringLiteral("insert into \"IntraStatS\" (\"Kod\", \"ExportNo\") values ('1', 0)"));
