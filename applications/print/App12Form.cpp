@@ -56,6 +56,7 @@ TApp12::TApp12(QWidget* owner, const QString& headInfo, int count9, int count10,
   auto* layout = new QVBoxLayout(this);
   auto* top = new QFormLayout;
   dtpDate = new TQorDateTimePicker(QorToday(), this);
+  dtpDate->SetCaption(QStringLiteral("Дата"));
   dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   dtpDate->setCalendarPopup(true);
   top->addRow(QStringLiteral("Дата"), dtpDate);

@@ -140,12 +140,14 @@ TUserReportFilterBox::TUserReportFilterBox(DataSet& persons, QWidget* parent)
   CheckBoxFrom->setObjectName(QStringLiteral("CheckBox1"));
   DateFrom = new TQorDateTimePicker(QorToday(), this);
   DateFrom->setObjectName(QStringLiteral("DateTimePicker1"));
+  DateFrom->SetCaption(QStringLiteral("От дата"));
   DateFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateFrom->setEnabled(false);
   CheckBoxTo = new QCheckBox(QStringLiteral("До дата"), this);
   CheckBoxTo->setObjectName(QStringLiteral("CheckBox2"));
   DateTo = new TQorDateTimePicker(QorToday(), this);
   DateTo->setObjectName(QStringLiteral("DateTimePicker2"));
+  DateTo->SetCaption(QStringLiteral("До дата"));
   DateTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateTo->setEnabled(false);
   CheckBoxPerson = new QCheckBox(QStringLiteral("Лице"), this);

@@ -139,6 +139,7 @@ TChoiceNomHierShif::TChoiceNomHierShif(QWidget* parent) : QDialog(parent)
   lblDate = new QLabel(QStringLiteral("Актуално от"), this);
   DateTimePicker1 = new TQorDateTimePicker(this);
   DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+  DateTimePicker1->SetCaption(QStringLiteral("Актуално от"));
   DateTimePicker1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateTimePicker1->setDate(QorToday());
   btnChoice = new QPushButton(QStringLiteral("Избор"), this);

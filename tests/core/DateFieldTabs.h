@@ -66,4 +66,22 @@ inline void expectTabLeavesEachEmptyDateField(QWidget& window,
   QuietProcessingMessage.clear();
 }
 
+// A date typed into field that no calendar has (31.02.2026) is refused with
+// a message naming caption, the field's own.
+inline void expectRefusalNamesField(TQorDateTimePicker* date, const QString& caption)
+{
+  SCOPED_TRACE(caption.toStdString());
+  const bool quiet = QuietProcessing;
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  EXPECT_EQ(date->Caption(), caption);
+  date->setEnabled(true);
+  date->setFocus();
+  QTest::keyClicks(date, QStringLiteral("31.02.2026"));
+  EXPECT_FALSE(date->TakeTypedText());
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("\"31.02.2026\" не е валидна дата за поле \"%1\".").arg(caption));
+  QuietProcessing = quiet;
+  QuietProcessingMessage.clear();
+}
+
 } // namespace DateFieldTabs

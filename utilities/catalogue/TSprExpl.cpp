@@ -652,6 +652,8 @@ void TSprExpl::FindDialog()
   auto* toCheck = new QCheckBox(QStringLiteral("До дата"), &form);
   auto* fromDate = new TQorDateTimePicker(QorToday(), &form);
   auto* toDate = new TQorDateTimePicker(QorToday(), &form);
+  fromDate->SetCaption(QStringLiteral("От дата"));
+  toDate->SetCaption(QStringLiteral("До дата"));
   fromDate->setEnabled(false);
   toDate->setEnabled(false);
   connect(fromCheck, &QCheckBox::toggled, fromDate, &QWidget::setEnabled);
