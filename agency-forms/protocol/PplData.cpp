@@ -37,6 +37,7 @@ TPplDataFr::TPplDataFr(QWidget* parent) : QWidget(parent)
   // date, and the calendar of an empty field opens on today.
   TntDateTimePicker1->SetAllowsNoDate(true);
   TntDateTimePicker1->setCalendarPopup(true);
+  TntDateTimePicker1->SetCaption(QStringLiteral("ЛК Дата"));
   TntEdit14 = edit(this, "TntEdit14");
   auto* form = new QFormLayout(this);
   form->addRow(QStringLiteral("Име"), TntEdit1);
@@ -107,7 +108,11 @@ TPplData::TPplData(QWidget* parent) : QDialog(parent)
   print->setDefault(true);
   auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
   cancel->setObjectName(QStringLiteral("TntBitBtn2"));
-  connect(print, &QPushButton::clicked, this, &QDialog::accept);
+  // A typed card date a field refuses keeps the dialog open to be corrected.
+  connect(print, &QPushButton::clicked, this, [this] {
+    if (TakeTypedDates(this))
+      accept();
+  });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -1343,6 +1343,10 @@ void TApplicationForm::done(int result)
     QDialog::done(QDialog::Rejected);
     return;
   }
+  // "Запис" over a typed date its field refuses keeps the form open to be
+  // corrected.
+  if (result == QDialog::Accepted && !TakeTypedDates(this))
+    return;
   result_ = SaveToXML(true);
   const TCloseDecision decision =
       DecideFormClose(false, result == QDialog::Accepted, currentXml_, document_->SaveToXML(false), [] {

@@ -380,7 +380,7 @@ bool LoadSpr73_6DataFromFile(const QString& fileName, const QString& connection,
       }
     }
     const bool replaceHeader =
-        MessageDlgQor(QStringLiteral("Желаете ли да замените Заглавните данни?"), mtConfirmation, mbYes | mbNo, 0) ==
+        MessageDlgQor(QStringLiteral("Желаете ли да замените Заглавните данни?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) ==
         mrYes;
     QString text = DecodeWin1251(file.readAll());
     QString error;

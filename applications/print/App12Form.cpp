@@ -56,6 +56,7 @@ TApp12::TApp12(QWidget* owner, const QString& headInfo, int count9, int count10,
   auto* layout = new QVBoxLayout(this);
   auto* top = new QFormLayout;
   dtpDate = new TQorDateTimePicker(QorToday(), this);
+  dtpDate->SetCaption(QStringLiteral("Дата"));
   dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   dtpDate->setCalendarPopup(true);
   top->addRow(QStringLiteral("Дата"), dtpDate);
@@ -89,7 +90,11 @@ TApp12::TApp12(QWidget* owner, const QString& headInfo, int count9, int count10,
   buttons->addWidget(btnChoice);
   buttons->addWidget(btnCancel);
   layout->addLayout(buttons);
-  connect(btnChoice, &QPushButton::clicked, this, &QDialog::accept);
+  // A typed date the field refuses keeps the dialog open to be corrected.
+  connect(btnChoice, &QPushButton::clicked, this, [this] {
+    if (TakeTypedDates(this))
+      accept();
+  });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -366,7 +366,7 @@ void TDivideSettings::RemoveSelectedFields()
   TQorListView* list = DetailList(PageControl1->currentIndex());
   if (!list || list->selectedItems().isEmpty())
     return;
-  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете избраните полета?"), mtConfirmation, mbYes | mbNo, 0) !=
+  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете избраните полета?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) !=
       mrYes)
     return;
   int position = list->indexOfTopLevelItem(list->SelectedInOrder().first());

@@ -181,7 +181,7 @@ void TMenuSettings::DeleteItems()
   if (selected.isEmpty())
     return;
   if (MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да изтриете маркираните елементи?"), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   for (auto it = selected.crbegin(); it != selected.crend(); ++it)
     delete *it;

@@ -178,7 +178,7 @@ void TSettingsListDialog::DeleteSelected()
   const QList<QTreeWidgetItem*> selected = EntryList->SelectedInOrder();
   if (selected.isEmpty())
     return;
-  if (MessageDlgQor(deleteQuestion_, mtConfirmation, mbYes | mbNo, 0) != mrYes)
+  if (MessageDlgQor(deleteQuestion_, mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   commitShown();
   const int position = EntryList->indexOfTopLevelItem(selected.first());

@@ -439,7 +439,7 @@ void TUnRoll::RemoveFields()
   const QList<QTreeWidgetItem*> selected = list->SelectedInOrder();
   if (selected.isEmpty())
     return;
-  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете избраните полета?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете избраните полета?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   const int position = list->indexOfTopLevelItem(selected.first());
   for (QTreeWidgetItem* item : selected) {

@@ -587,7 +587,7 @@ void TSprDescription::N5Click()
   if (ListView1->selectedItems().isEmpty())
     return;
   if (MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да изтриете избраните елементи?"), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   TSprElements& elements = definition_->Elements();
   for (int i = ListView1->topLevelItemCount() - 1; i >= 0; --i) {

@@ -31,7 +31,7 @@ void TQorDBGrid::DeleteCurrent()
   }
   {
     ControlsOff off(*ds_);
-    if (ConfirmDelete && MessageDlgQor(DeleteMsg, mtConfirmation, mbYes | mbNo, 0, mrYes) != mrYes) {
+    if (ConfirmDelete && MessageDlgQor(DeleteMsg, mtConfirmation, mbYes | mbNo, 0, mbNo, mrYes) != mrYes) {
       return;
     }
     const int deleted = ds_->recNo();
@@ -71,7 +71,7 @@ void TQorDBGrid::deleteMarked(bool& stopped)
     ControlsOff off(*ds_);
     const QString question =
         marks_->count() == 1 ? QStringLiteral("Да бъде ли изтрит маркирания запис?") : DeleteMsgSel;
-    if (MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0, mrYes) == mrYes) {
+    if (MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0, mbNo, mrYes) == mrYes) {
       const std::vector<Bookmark> rows = [this] {
         std::vector<Bookmark> v;
         for (int i = 0; i < marks_->count(); ++i) {
@@ -97,7 +97,7 @@ void TQorDBGrid::deleteMarked(bool& stopped)
 
 void TQorDBGrid::deleteBlock()
 {
-  if (!DeleteMsgBlock.isEmpty() && MessageDlgQor(DeleteMsgBlock, mtConfirmation, mbYes | mbNo, 0, mrYes) != mrYes) {
+  if (!DeleteMsgBlock.isEmpty() && MessageDlgQor(DeleteMsgBlock, mtConfirmation, mbYes | mbNo, 0, mbNo, mrYes) != mrYes) {
     return;
   }
   const Block b = block_;

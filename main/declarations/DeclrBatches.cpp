@@ -884,7 +884,7 @@ bool DeleteDeclrBatch(const QSqlDatabase& db, const DeclrBatchKind& kind, int ex
   if (LoggedOperator != kServiceOperator) {
     return false;
   }
-  if (AskAgencyQuestion(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
+  if (AskAgencyQuestion(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, mbNo, mrNo) != mrYes) {
     return false;
   }
   if (DeclrBatchOnHeader(kind)) {

@@ -135,7 +135,7 @@ void DeleteDeclrRow(DataSet& table)
   if (table.isEmpty()) {
     return;
   }
-  if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbYes, mrNo) ==
+  if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbNo, mrNo) ==
       mrYes) {
     table.deleteRecord();
   }

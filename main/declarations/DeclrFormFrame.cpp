@@ -97,11 +97,18 @@ QDate AskDeclrSendDate()
   dialog.setWindowTitle(QStringLiteral("Дата на изпращане"));
   auto* picker = new TQorDateTimePicker(QorToday(), &dialog);
   picker->setObjectName(QStringLiteral("DateTimePicker1"));
+  picker->SetCaption(QStringLiteral("Дата на изпращане"));
   picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   picker->setCalendarPopup(true);
   auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
   ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  // A typed date the field refuses keeps the box open to be corrected, on
+  // OK and on its closing alike.
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] {
+    if (TakeTypedDates(&dialog))
+      dialog.accept();
+  });
+  KeepOpenOverRefusedDates(&dialog);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Дата"), &dialog));
   row->addWidget(picker);

@@ -7,6 +7,7 @@
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "LegacyStoreForm.h"
+#include "QorDateTimePicker.h"
 #include "ReferenceWindows.h"
 #include "SmallDialogs.h"
 
@@ -47,29 +48,15 @@ bool ParseDeclrNumber(const QString& text, bool integer, QVariant& value)
 
 namespace Internal::DeclrRecordEditImpl {
 
-bool parse(const Field* field, const QString& text, QVariant& value)
+bool isDate(const Field* field)
 {
-  QString t = text.trimmed();
-  if (field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime) {
-    const QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
-    if (!d.isValid()) {
-      return false;
-    }
-    value = d;
-    return true;
-  }
-  return ParseDeclrNumber(t, isIntegerType(field->dataType()), value);
+  return field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime;
 }
 
+// The text a text or number field shows.
 QString shown(const Field* field)
 {
-  if (field->isNull()) {
-    return QString();
-  }
-  if (field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime) {
-    return field->asDate().toString(QStringLiteral("dd.MM.yyyy"));
-  }
-  return field->editText();
+  return field->isNull() ? QString() : field->editText();
 }
 
 } // namespace Internal::DeclrRecordEditImpl
@@ -126,12 +113,24 @@ TDeclrRecordEdit::TDeclrRecordEdit(DataSet& record, const QString& objectName, c
       target->addRow(label, combo);
       continue;
     }
-    auto* edit = new QLineEdit(Internal::DeclrRecordEditImpl::shown(field), owner);
+    QWidget* edit = nullptr;
+    if (Internal::DeclrRecordEditImpl::isDate(field)) {
+      // The one date editor, empty for no date; a refusal names the field.
+      auto* date = new TQorDateTimePicker(QDate(), owner);
+      date->SetAllowsNoDate(true);
+      date->SetCaption(QString::fromUtf8(f.caption));
+      date->SetDate(field->isNull() ? QDate() : field->asDate());
+      shownDates_.insert(name, date->Date());
+      edit = date;
+    } else {
+      auto* line = new QLineEdit(Internal::DeclrRecordEditImpl::shown(field), owner);
+      if (isStringType(field->dataType()) && field->size() > 0) {
+        line->setMaxLength(field->size());
+      }
+      edit = line;
+    }
     edit->setObjectName(QStringLiteral("ed") + name);
     edit->setMinimumWidth(160);
-    if (isStringType(field->dataType()) && field->size() > 0) {
-      edit->setMaxLength(field->size());
-    }
     label->setBuddy(edit);
     if (f.button == DeclrEditButton::None) {
       target->addRow(label, edit);
@@ -201,6 +200,8 @@ QStringList TDeclrRecordEdit::shownTexts() const
     const QString name = QString::fromLatin1(f.fieldName);
     if (QLineEdit* e = edit(name)) {
       texts << e->text();
+    } else if (TQorDateTimePicker* d = date(name)) {
+      texts << d->Date().toString(Qt::ISODate);
     } else if (TCodeListCombo* c = combo(name)) {
       texts << c->currentText();
     }
@@ -225,22 +226,31 @@ QCheckBox* TDeclrRecordEdit::fillBox(const QString& fieldName) const
 
 QDate TDeclrRecordEdit::dateOf(const char* fieldName) const
 {
+  if (const TQorDateTimePicker* d = date(QString::fromLatin1(fieldName))) {
+    return d->Date();
+  }
   const QLineEdit* e = edit(QString::fromLatin1(fieldName));
-  return e ? QDate::fromString(e->text().trimmed(), QStringLiteral("d.M.yyyy")) : QDate();
+  return e ? DateOfTypedText(e->text()) : QDate();
 }
 
 void TDeclrRecordEdit::PickDateFor(const QString& fieldName)
 {
+  if (TQorDateTimePicker* d = date(fieldName)) {
+    // Typed text is taken (or refused, naming the field) before the calendar.
+    d->PickWith(pickDate);
+    d->setFocus();
+    return;
+  }
   QLineEdit* e = edit(fieldName);
   if (!e) {
     return;
   }
-  QDate date = QDate::fromString(e->text().trimmed(), QStringLiteral("d.M.yyyy"));
-  if (!date.isValid()) {
-    date = QorToday();
+  QDate picked = DateOfTypedText(e->text());
+  if (!picked.isValid()) {
+    picked = QorToday();
   }
-  if (pickDate(date)) {
-    e->setText(date.toString(QStringLiteral("dd.MM.yyyy")));
+  if (pickDate(picked)) {
+    e->setText(picked.toString(QStringLiteral("dd.MM.yyyy")));
   }
   e->setFocus();
 }
@@ -302,6 +312,11 @@ QLineEdit* TDeclrRecordEdit::edit(const QString& fieldName) const
   return findChild<QLineEdit*>(QStringLiteral("ed") + fieldName);
 }
 
+TQorDateTimePicker* TDeclrRecordEdit::date(const QString& fieldName) const
+{
+  return findChild<TQorDateTimePicker*>(QStringLiteral("ed") + fieldName);
+}
+
 TCodeListCombo* TDeclrRecordEdit::combo(const QString& fieldName) const
 {
   return findChild<TCodeListCombo*>(QStringLiteral("cb") + fieldName);
@@ -317,6 +332,17 @@ void TDeclrRecordEdit::accept()
       values.append({field, combo(name)->code()});
       continue;
     }
+    if (TQorDateTimePicker* d = date(name)) {
+      if (!d->TakeTypedText()) {
+        return;
+      }
+      // A date not changed is left as stored (a time of day after it).
+      const QDate picked = d->Date();
+      if (picked != shownDates_.value(name)) {
+        values.append({field, picked.isValid() ? QVariant(picked) : QVariant()});
+      }
+      continue;
+    }
     QLineEdit* e = edit(name);
     const QString text = e->text();
     if (text.trimmed().isEmpty()) {
@@ -325,14 +351,12 @@ void TDeclrRecordEdit::accept()
       values.append({field, text});
     } else {
       QVariant value;
-      if (!Internal::DeclrRecordEditImpl::parse(field, text, value)) {
-        const bool date = field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime;
+      if (!ParseDeclrNumber(text.trimmed(), isIntegerType(field->dataType()), value)) {
         MessageDlgQor(QStringLiteral("Полето \"") + QString::fromUtf8(f.caption) +
                           QStringLiteral("\" трябва да съдържа ") +
-                          (date ? QStringLiteral("дата (например 09.11.2022).")
-                                : isIntegerType(field->dataType())
-                                      ? QStringLiteral("цяло число (например 22).")
-                                      : QStringLiteral("число, с десетична запетая или точка (например 1234,56).")),
+                          (isIntegerType(field->dataType())
+                               ? QStringLiteral("цяло число (например 22).")
+                               : QStringLiteral("число, с десетична запетая или точка (например 1234,56).")),
                       mtError, mbOK, 0, mrOk);
         e->setFocus();
         e->selectAll();

@@ -2,16 +2,18 @@
 // TDeclrRecordEdit: the record editor of a declaration kind (dialog box,
 // centred): one row per field in the kind's order (on the tab the field
 // names, when the kind groups its fields into tabs; the editor opens on the
-// first tab), a text edit for texts,
-// numbers and dates (dd.MM.yyyy), the code-list combo for coded fields (a
+// first tab), a text edit for texts and
+// numbers, the one date editor for dates (empty for no date; a date not
+// changed is left as stored), the code-list combo for coded fields (a
 // stored code its list lacks is shown and kept), buttons "Запис" (OK) and
 // "Отказ". OK checks every value first (a wrong number or date keeps the
-// record as it was and focuses its edit), then writes them into the current
+// record as it was and focuses its field; a date's refusal names its
+// caption), then writes them into the current
 // record; the form posts or cancels. An integer field with a range refuses a
 // value outside it the same way.
 //
-// Picker buttons beside an edit: a date button ("Избор на дата") puts the
-// picked date into its edit and gives the focus back to it; a profession
+// Picker buttons beside a field: a date button ("Избор на дата") puts the
+// picked date into its field and gives the focus back to it; a profession
 // button ("Избор на код НКП") or an economic-activity button ("Избор на код
 // НКИД") puts the chosen code into its edit and, when the "<=" box beside it
 // is ticked, the chosen name into the edit of its name field. Neither writes
@@ -23,6 +25,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QVariant>
 
@@ -35,6 +38,7 @@ class QTabWidget;
 class QVBoxLayout;
 class QToolButton;
 class TCodeListCombo;
+class TQorDateTimePicker;
 namespace Legacy {
 class TStoreForm;
 }
@@ -78,6 +82,8 @@ public:
   // The edit or combo of a field (nullptr when it has the other kind).
   QLineEdit* edit(const QString& fieldName) const;
   TCodeListCombo* combo(const QString& fieldName) const;
+  // The date field of a field of a date type (nullptr for other fields).
+  TQorDateTimePicker* date(const QString& fieldName) const;
   // The tabs (nullptr when the fields name none) and the layout of a tab's
   // page, below its fields, for the kind's own buttons (nullptr when none).
   QTabWidget* tabs() const { return tabs_; }
@@ -109,6 +115,8 @@ private:
   // What every edit and list shows, in field order.
   QStringList shownTexts() const;
   QStringList initialTexts_;
+  // The date each date field showed when the editor opened, by field.
+  QMap<QString, QDate> shownDates_;
   DataSet& record_;
   QList<DeclrEditField> fields_;
   QTabWidget* tabs_ = nullptr;

@@ -159,7 +159,7 @@ bool askOverwrite(const QString& path)
     return answer;
   }
   answer = AskAgencyQuestion(QStringLiteral("Файлът съществува! Да се пише ли върху него?"), mtWarning, mbYes | mbNo,
-                             mbYes, mrNo) == mrYes;
+                             mbNo, mrNo) == mrYes;
   if (answer) {
     AgencyOverwriteAnswered(path);
   }

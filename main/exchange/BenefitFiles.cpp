@@ -99,7 +99,7 @@ bool AskOverwriteCompensFiles(const QString& folder, QStringList& present)
   }
   if (AskAgencyQuestion(QStringLiteral("В папката \"") + folder +
                             QStringLiteral("\" съшествуват данни. Да се презапише ли върху тях?"),
-                        mtConfirmation, mbYes | mbNo, mbYes, mrNo) != mrYes) {
+                        mtConfirmation, mbYes | mbNo, mbNo, mrNo) != mrYes) {
     return false;
   }
   for (const QString& path : present) {

@@ -30,7 +30,7 @@ bool clearCurrent(const char* table, const char* column, const QString& question
     }
     return false;
   }
-  if (AskAgencyQuestion(question, mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
+  if (AskAgencyQuestion(question, mtWarning, mbYes | mbNo, mbNo, mrNo) != mrYes) {
     return false;
   }
   SqlTransaction transaction(db);
@@ -132,7 +132,7 @@ bool AskClearCurrentSpr73_6()
     return false;
   }
   return AskAgencyQuestion(QStringLiteral("Да се изтрият ли наличните текущи данни за справка по чл.73, ал.6 от ЗДДФЛ?"),
-                           mtWarning, mbYes | mbNo, mbYes, mrNo) == mrYes;
+                           mtWarning, mbYes | mbNo, mbNo, mrNo) == mrYes;
 }
 
 bool ClearCurrentSpr73_6()

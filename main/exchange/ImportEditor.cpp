@@ -377,7 +377,7 @@ bool TRE::FileSaveAs()
   }
   if (QFileInfo::exists(path) &&
       AskAgencyQuestion(QStringLiteral("Да се презапише ли %1").arg(path), mtConfirmation, mbYes | mbNo | mbCancel,
-                        mbYes, mrNo) != mrYes) {
+                        mbNo, mrNo) != mrYes) {
     return false;
   }
   writeTo(path);

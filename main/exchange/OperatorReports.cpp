@@ -417,7 +417,7 @@ void TFiddor::DeleteEntry()
   if (!canEdit_ || !tblFiddors.active() || tblFiddors.isEmpty()) {
     return;
   }
-  if (MessageDlgQor(QStringLiteral("Сигурни ли сте?"), mtConfirmation, mbYes | mbNo, 0, mrYes) != mrYes) {
+  if (MessageDlgQor(QStringLiteral("Сигурни ли сте?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrYes) != mrYes) {
     return;
   }
   ExecSql(CompanyDatabase(), QStringLiteral("delete from \"Fiddors\" where \"Fiddors\" = ?"),

@@ -140,12 +140,14 @@ TUserReportFilterBox::TUserReportFilterBox(DataSet& persons, QWidget* parent)
   CheckBoxFrom->setObjectName(QStringLiteral("CheckBox1"));
   DateFrom = new TQorDateTimePicker(QorToday(), this);
   DateFrom->setObjectName(QStringLiteral("DateTimePicker1"));
+  DateFrom->SetCaption(QStringLiteral("От дата"));
   DateFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateFrom->setEnabled(false);
   CheckBoxTo = new QCheckBox(QStringLiteral("До дата"), this);
   CheckBoxTo->setObjectName(QStringLiteral("CheckBox2"));
   DateTo = new TQorDateTimePicker(QorToday(), this);
   DateTo->setObjectName(QStringLiteral("DateTimePicker2"));
+  DateTo->SetCaption(QStringLiteral("До дата"));
   DateTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateTo->setEnabled(false);
   CheckBoxPerson = new QCheckBox(QStringLiteral("Лице"), this);
@@ -290,8 +292,15 @@ TVaziruv::TVaziruv(bool filters, QWidget* parent) : QDialog(parent)
   GroupBox1->setVisible(filters);
   GroupBox2->setVisible(filters);
 
-  connect(SpeedButton3, &QToolButton::clicked, this, [this] { RunFormCommand([this] { RunReport(true); }); });
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunFormCommand([this] { RunReport(false); }); });
+  // A typed period date a field refuses stops the run to be corrected.
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] {
+    if (TakeTypedDates(this))
+      RunFormCommand([this] { RunReport(true); });
+  });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+    if (TakeTypedDates(this))
+      RunFormCommand([this] { RunReport(false); });
+  });
   connect(SpeedButton2, &QToolButton::clicked, this, &QDialog::reject);
   connect(QorDBGrid1, &QAbstractItemView::doubleClicked, this,
           [this] { RunFormCommand([this] { RunReport(true); }); });

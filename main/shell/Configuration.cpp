@@ -124,7 +124,7 @@ void CompanyList::attachRules()
     const QString folder = CompanyFolderOf(subdir);
     if (IsCompanyFolder(folder)) {
       if (MessageDlgQor(QStringLiteral("Данните съществуват. Процеса е невзъвратим!!! Желаете ли да изтриете данните?"), mtWarning,
-                        mbYes | mbNo, 0, mrNo) != mrYes) {
+                        mbYes | mbNo, 0, mbNo, mrNo) != mrYes) {
         throw EAbortQor();
       }
       if (CompanyDatabase().databaseName() == DataFileOf(folder)) {
@@ -132,7 +132,7 @@ void CompanyList::attachRules()
         NoCompanyData = true;
       }
       DeleteCompanyFolder(folder);
-    } else if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes) {
+    } else if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNo) != mrYes) {
       throw EAbortQor();
     }
   };
@@ -241,7 +241,7 @@ bool CompanyList::newEmptyData()
   if (ds.isEmpty()) {
     return false;
   }
-  if (MessageDlgQor(QStringLiteral("Сигурни ли сте?"), mtWarning, mbYes | mbNo, 0, mrNo) != mrYes) {
+  if (MessageDlgQor(QStringLiteral("Сигурни ли сте?"), mtWarning, mbYes | mbNo, 0, mbNo, mrNo) != mrYes) {
     return false;
   }
   const QString subdir = ds.fieldByName(QStringLiteral("Subdir"))->asString();

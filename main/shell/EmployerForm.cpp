@@ -84,6 +84,25 @@ const QList<QPair<const char*, QList<Item>>>& groups()
   return list;
 }
 
+// The date a stored value shows: an ISO date (or a date value of the driver),
+// else none.
+QDate shownDate(const QVariant& value)
+{
+  if (value.typeId() == QMetaType::QDate)
+    return value.toDate();
+  return QDate::fromString(value.toString().trimmed(), Qt::ISODate);
+}
+
+// The caption a refusal names: the group and the field, for two fields share
+// a caption ("ЛК дата").
+QString dateCaption(const char* group, const char* caption)
+{
+  QString title = QString::fromUtf8(group).trimmed();
+  if (title.endsWith(QLatin1Char(':')))
+    title.chop(1);
+  return QStringLiteral("%1, %2").arg(title, QString::fromUtf8(caption));
+}
+
 QString typeOf(const QString& field)
 {
   for (const FieldDef& f : TableFields(*FindCompanyTableDef(QStringLiteral("Employer")))) {
@@ -182,34 +201,32 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
         FillCodeListCombo(*combo, item.list, value);
         editor = combo;
         cell->addWidget(combo, 1);
+      } else if (typeOf(field) == QLatin1String("D")) {
+        // The one date editor, empty for no date; a refusal names the group
+        // and the field.
+        auto* date = new TQorDateTimePicker(QDate(), box);
+        date->setObjectName(QStringLiteral("ed") + field);
+        date->SetAllowsNoDate(true);
+        date->SetCaption(dateCaption(title, item.caption));
+        date->SetDate(shownDate(value));
+        date->setMaximumWidth(110);
+        cell->addWidget(date, 1);
+        auto* pick = new QToolButton(box);
+        pick->setObjectName(QStringLiteral("btnDate") + field);
+        pick->setText(QStringLiteral("..."));
+        pick->setToolTip(QStringLiteral("Избор на дата"));
+        connect(pick, &QToolButton::clicked, this, [date] { date->PickWith([](QDate& d) { return PickDate(d); }); });
+        cell->addWidget(pick);
+        cell->addStretch();
+        editor = date;
       } else {
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QStringLiteral("ed") + field);
         const QString type = typeOf(field);
         cell->addWidget(edit, 1);
-        if (type == QLatin1String("D")) {
-          edit->setText(QDate::fromString(value.toString(), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy")));
-          edit->setMaximumWidth(110);
-          auto* pick = new QToolButton(box);
-          pick->setObjectName(QStringLiteral("btnDate") + field);
-          pick->setText(QStringLiteral("..."));
-          pick->setToolTip(QStringLiteral("Избор на дата"));
-          connect(pick, &QToolButton::clicked, this, [edit] {
-            QDate date = DateOfTypedText(edit->text());
-            if (!date.isValid()) {
-              date = QorToday();
-            }
-            if (PickDate(date)) {
-              edit->setText(date.toString(QStringLiteral("dd.MM.yyyy")));
-            }
-          });
-          cell->addWidget(pick);
-          cell->addStretch();
-        } else {
-          edit->setText(value.toString());
-          if (type.startsWith(QLatin1Char('A'))) {
-            edit->setMaxLength(type.mid(1).toInt());
-          }
+        edit->setText(value.toString());
+        if (type.startsWith(QLatin1Char('A'))) {
+          edit->setMaxLength(type.mid(1).toInt());
         }
         if (field == QLatin1String("NKID")) {
           auto* choose = new QPushButton(QStringLiteral("Избор на Код НКИД"), box);
@@ -278,6 +295,9 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
   layout->addLayout(buttons);
   resize(1300, 700);
   initialTexts_ = shownTexts();
+  for (TQorDateTimePicker* date : findChildren<TQorDateTimePicker*>()) {
+    shownDates_.insert(date->objectName().mid(2), date->Date());
+  }
 }
 
 QStringList TEmployer::shownTexts() const
@@ -290,6 +310,8 @@ QStringList TEmployer::shownTexts() const
         texts << edit->text();
       } else if (auto* combo = qobject_cast<QComboBox*>(editorOf(QString::fromLatin1(item.field)))) {
         texts << combo->currentText();
+      } else if (auto* date = qobject_cast<TQorDateTimePicker*>(editorOf(QString::fromLatin1(item.field)))) {
+        texts << date->Date().toString(Qt::ISODate);
       }
     }
   }
@@ -315,6 +337,9 @@ void TEmployer::fillDivisions(QComboBox* combo) const
 
 QWidget* TEmployer::editorOf(const QString& field) const
 {
+  if (auto* date = findChild<TQorDateTimePicker*>(QStringLiteral("ed") + field)) {
+    return date;
+  }
   if (auto* edit = findChild<QLineEdit*>(QStringLiteral("ed") + field)) {
     return edit;
   }
@@ -336,17 +361,24 @@ bool TEmployer::collect(EmployerRecord& record) const
         record.insert(field, combo->currentText().trimmed().isEmpty() ? QVariant() : QVariant(combo->currentText()));
         continue;
       }
+      if (auto* picker = findChild<TQorDateTimePicker*>(QStringLiteral("ed") + field)) {
+        // A typed date is taken or refused naming its field; a date not
+        // changed keeps the stored text as it was (a time after it, a
+        // spelling the field cannot show).
+        if (!picker->TakeTypedText()) {
+          return false;
+        }
+        const QDate date = picker->Date();
+        if (date == shownDates_.value(field)) {
+          record.insert(field, record_.value(field));
+        } else {
+          record.insert(field, date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant());
+        }
+        continue;
+      }
       const QString text = findChild<QLineEdit*>(QStringLiteral("ed") + field)->text().trimmed();
       if (text.isEmpty()) {
         record.insert(field, QVariant());
-      } else if (type == QLatin1String("D")) {
-        // The one reading of a typed date: with or without dots.
-        const QDate date = DateOfTypedText(text);
-        if (!date.isValid()) {
-          MessageDlgQor(QStringLiteral("Некоректна дата: ") + text, mtError, mbOK, 0, mrOk);
-          return false;
-        }
-        record.insert(field, date.toString(Qt::ISODate));
       } else if (type == QLatin1String("I")) {
         bool ok = false;
         const int value = text.toInt(&ok);

@@ -4,8 +4,9 @@
 // the table is empty) with bound values; TEmployer is the modal form that
 // shows and edits it ("Запис" saves, "Отказ" leaves it as it was after
 // asking whether changed values are to be saved).
-// Dates are shown and typed dd.mm.yyyy (or picked with the button beside
-// them) and stored as ISO text. A stored code the drop-down lists lack is
+// Dates are the one date editor (empty for no date, a typed date refused
+// naming its group and field, or picked with the button beside them) and
+// stored as ISO text; a date not changed keeps its stored text. A stored code the drop-down lists lack is
 // shown and kept.
 
 #include <QDate>
@@ -26,9 +27,11 @@ class TEmployer : public QDialog {
   Q_OBJECT
 public:
   explicit TEmployer(const QSqlDatabase& db, QWidget* parent = nullptr);
-  // The editor of a field: "ed" + field for texts and dates, "cb" + field for lists.
+  // The editor of a field: "ed" + field for texts and dates (a
+  // TQorDateTimePicker), "cb" + field for lists.
   QWidget* editorOf(const QString& field) const;
-  // The values the editors hold; false (after a message) when a date is wrong.
+  // The values the editors hold; false (after a message naming the field)
+  // when a date or a number is wrong.
   bool collect(EmployerRecord& record) const;
   void accept() override;
   // Esc, "Отказ" or closing the window with changed values asks
@@ -42,6 +45,8 @@ private:
   // What every editor shows, in form order (to tell whether anything changed).
   QStringList shownTexts() const;
   QStringList initialTexts_;
+  // The date each date field showed when the form opened, by field.
+  QMap<QString, QDate> shownDates_;
   QSqlDatabase db_;
   EmployerRecord record_;
 };

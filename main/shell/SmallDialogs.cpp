@@ -249,12 +249,19 @@ TDateSend::TDateSend(QWidget* parent) : QDialog(parent)
   setWindowTitle(QStringLiteral("Дата на изпращане"));
   DatePicker = new TQorDateTimePicker(QorToday(), this);
   DatePicker->setObjectName(QStringLiteral("DateTimePicker1"));
+  DatePicker->SetCaption(QStringLiteral("Дата на изпращане"));
   DatePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DatePicker->setCalendarPopup(true);
   OkButton = new QPushButton(QStringLiteral("OK"), this);
   OkButton->setObjectName(QStringLiteral("OKBtn"));
   OkButton->setDefault(true);
-  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  // A typed date the field refuses keeps the box open to be corrected, on
+  // OK and on its closing alike.
+  connect(OkButton, &QPushButton::clicked, this, [this] {
+    if (TakeTypedDates(this))
+      accept();
+  });
+  KeepOpenOverRefusedDates(this);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Дата"), this));
   row->addWidget(DatePicker, 1);

@@ -932,7 +932,7 @@ void TDescPrint::DeleteElements()
   if (rows.isEmpty())
     return;
   if (MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да изтриете компонента/ компонените?"),
-                    mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   DeleteItems(rows);
 }
@@ -1128,7 +1128,7 @@ void TDescPrint::LoadFromFile()
   }
   if (MessageDlgQor(QStringLiteral("Описанието от посочения файл ще препокрие текущото описание!\n"
                                    "Сигурни ли сте, че желаете да продължите?"),
-                    mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   try {
     SetViewText(description);

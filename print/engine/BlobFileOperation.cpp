@@ -137,7 +137,7 @@ bool TBlobFileOperation::MayReplace(const QString& target) const
   if (!element.warnOnExistingFile || !QFileInfo::exists(target))
     return true;
   return MessageDlgQor(BlobS("Файлът %1 вече съществува! Желаете ли да го препокриете?").arg(target), mtConfirmation,
-                       mbYes | mbNo, 0, mrNo) == mrYes;
+                       mbYes | mbNo, 0, mbNo, mrNo) == mrYes;
 }
 
 bool TBlobFileOperation::SaveBlobToFile(const QString& target)

@@ -114,7 +114,7 @@ bool ConfirmOverwrite(const QString& fileName)
 {
   if (!QFileInfo::exists(fileName))
     return true;
-  return MessageDlgQor(OutS("Да се презапише ли ") + fileName, mtConfirmation, mbYes | mbNo, 0, mrNo) == mrYes;
+  return MessageDlgQor(OutS("Да се презапише ли ") + fileName, mtConfirmation, mbYes | mbNo, 0, mbNo, mrNo) == mrYes;
 }
 
 void WriteOutputFile(const QString& fileName, const QByteArray& bytes)

@@ -1035,7 +1035,7 @@ void TPrintTableAtr::DeleteColumns()
   const QList<QTreeWidgetItem*> selected = lvFields->SelectedInOrder();
   if (!d || selected.isEmpty())
     return;
-  if (MessageDlgQor(AtrText("Желаете ли да изтриете избраните полета?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+  if (MessageDlgQor(AtrText("Желаете ли да изтриете избраните полета?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   const int at = lvFields->indexOfTopLevelItem(selected.first());
   {
@@ -1087,7 +1087,7 @@ void TPrintTableAtr::DeleteSortFields()
   const QList<QTreeWidgetItem*> selected = lvSort->SelectedInOrder();
   if (selected.isEmpty())
     return;
-  if (MessageDlgQor(AtrText("Желаете ли да изтриете избраните полета?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+  if (MessageDlgQor(AtrText("Желаете ли да изтриете избраните полета?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   qDeleteAll(selected);
 }

@@ -125,7 +125,7 @@ bool WriteFilledBlank(const QTextDocument& merged, const QString& file, bool ask
     throw EQorException(QStringLiteral("Директорията \"%1\" не може да бъде създадена!").arg(info.absoluteFilePath()));
   if (ask && info.exists() &&
       MessageDlgQor(QStringLiteral("Файлът \"%1\" съществува! Да бъде ли презаписан?").arg(file), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return false;
   QByteArray bytes;
   if (info.suffix().toUpper() == QLatin1String("RTF")) {

@@ -854,7 +854,7 @@ bool TReForm::FileSaveAs()
   if (file.isEmpty())
     return false;
   if (QFileInfo::exists(file) &&
-      MessageDlgQor(QStringLiteral("Да се презапише ли %1").arg(file), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+      MessageDlgQor(QStringLiteral("Да се презапише ли %1").arg(file), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return false;
   if (!writeBlank(file))
     return false;

@@ -432,7 +432,7 @@ bool TRE::FileSaveAs()
   if (name.isEmpty())
     return false;
   if (QFileInfo::exists(name) &&
-      MessageDlgQor(QStringLiteral("Да се презапише ли %1").arg(name), mtConfirmation, mbYes | mbNo | mbCancel, 0,
+      MessageDlgQor(QStringLiteral("Да се презапише ли %1").arg(name), mtConfirmation, mbYes | mbNo | mbCancel, 0, mbNo,
                     mrNo) != mrYes)
     return false;
   filterIndex_ = std::max(0, index);

@@ -296,7 +296,7 @@ void TSaveChar::Save()
 void TSaveChar::Remove()
 {
   if (MessageDlgQor(QStringLiteral("Сигурни ли сте че искате да премахнете тези символи?"), mtConfirmation,
-                    mbYes | mbNo, 0, mrNo) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNo) != mrYes)
     return;
   try {
     engine_.RemoveSymbols(NewChars->text());

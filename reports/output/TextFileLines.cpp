@@ -364,7 +364,7 @@ QString DeliverTextFile(DataSet& dataSet, const TSprDescription& description, QW
     return QString();
   if (QFileInfo::exists(path) &&
       MessageDlgQor(QStringLiteral("Файлът \"%1\" съществува! Да бъде ли презаписан?").arg(path), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return QString();
   QString reason;
   if (!WriteTextFileWhole(path, TextFileBytes(lines, tunes), &reason)) {

@@ -717,7 +717,7 @@ bool TQorEditorFrame::SaveAs()
   if (name.isEmpty())
     return false;
   if (QFileInfo::exists(name) &&
-      MessageDlgQor(QStringLiteral("Да се презапише ли %1 ?").arg(name), mtConfirmation, mbYes | mbNo | mbCancel, 0,
+      MessageDlgQor(QStringLiteral("Да се презапише ли %1 ?").arg(name), mtConfirmation, mbYes | mbNo | mbCancel, 0, mbNo,
                     mrYes) != mrYes)
     return false;
   WriteFile(name);
@@ -771,7 +771,7 @@ void TQorEditorFrame::CancelChanges()
 {
   if (DataSetAttached() && Modified() &&
       MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да откажете направените промени?"), mtConfirmation,
-                    mbYes | mbNo, 0, mrYes) == mrYes)
+                    mbYes | mbNo, 0, mbNo, mrYes) == mrYes)
     LoadFromDataFieldRTF();
 }
 
@@ -815,7 +815,7 @@ int TQorEditorFrame::ReplaceAll(const QString& text, const QString& replacement,
   }
   if (text.isEmpty() ||
       MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да заместите \"%1\" с \"%2\"?").arg(text, replacement),
-                    mtConfirmation, mbYes | mbNo, 0, mrYes) != mrYes)
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrYes) != mrYes)
     return -1;
   const QTextCursor before = RichEdit->textCursor();
   const int anchor = before.anchor(), position = before.position();

@@ -154,7 +154,7 @@ void TFrFontColorSet::btnColorClick()
 void TFrFontColorSet::btnDefaultClick()
 {
   if (MessageDlgQor(QStringLiteral("Желаете ли да възстановите стандартни настройки на шрифт и цвят?"), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   SetColorA(defaultColor_);
   SetFontA(defaultFont_);

@@ -259,7 +259,7 @@ void TQorDBGrid::DelRow()
   const int recNo = ds->recNo();
   const bool inBlock = block_.Marked && recNo >= block_.TopRow && recNo <= block_.BottomRow;
   if (ConfirmDelete && MessageDlgQor(QStringLiteral("Желаете ли да изтриете текущия ред?"), mtConfirmation,
-                                     mbYes | mbNo, 0, mrYes) != mrYes)
+                                     mbYes | mbNo, 0, mbNo, mrYes) != mrYes)
     return;
   try {
     if (OnDelete)
@@ -288,7 +288,7 @@ void TQorDBGrid::DelMultiRow()
   if (ConfirmDelete &&
       MessageDlgQor(QStringLiteral("Маркирани са ") + QString::number(marks_->count()) +
                         QStringLiteral(" реда. Желаете ли да бъдат изтрити?"),
-                    mtWarning, mbYes | mbNo, 0, mrYes) != mrYes)
+                    mtWarning, mbYes | mbNo, 0, mbNo, mrYes) != mrYes)
     return;
   if (BeforeDeleteMultiRow)
     BeforeDeleteMultiRow(*marks_);

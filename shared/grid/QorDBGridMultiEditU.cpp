@@ -425,7 +425,7 @@ void TQorDBGridMultiEdit::done(int result)
   if (MessageDlgQor(QStringLiteral("Маркирани са ") + QString::number(std::max(marked, blockRows)) +
                         QStringLiteral(" записа за редакция.\nВНИМАНИЕ! Тази операция е необратима!\n\n"
                                        "Потвърждавате ли редакцията?"),
-                    mtWarning, mbYes | mbNo, 0, mrYes) != mrYes)
+                    mtWarning, mbYes | mbNo, 0, mbNo, mrYes) != mrYes)
     return;
   RunConfirmed();
   QDialog::done(result);

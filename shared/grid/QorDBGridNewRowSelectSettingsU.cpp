@@ -136,7 +136,7 @@ void TQorDBGridNewRowSelectSettings::cboxKindChange()
 void TQorDBGridNewRowSelectSettings::btnDefaultClick()
 {
   if (MessageDlgQor(QStringLiteral("Желаете ли да възстановите стандартни настройки на шрифт и цвят?"),
-                    mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrNo) != mrYes)
     return;
   cboxKind->setCurrentIndex(ref_.value(QStringLiteral("NewRowSelect")).toInt());
   clbColor->SetColor(ref_.value(QStringLiteral("NewRowSelectColor")).value<QColor>());

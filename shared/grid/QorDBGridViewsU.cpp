@@ -175,7 +175,7 @@ void TQorDBGridViews::NOverClick()
   if (!view)
     return;
   if (MessageDlgQor(QStringLiteral("Желаете ли да съхраните текущия изглед въру избрания?"), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   view->removeChildren();
   grid_->PrepareDataForStoreForm(*view, false);
@@ -187,7 +187,7 @@ void TQorDBGridViews::NDeleteClick()
   QorXmlNode* view = ItemView(item);
   if (!view)
     return;
-  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете избрания изглед?"), mtConfirmation, mbYes | mbNo, 0) !=
+  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете избрания изглед?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) !=
       mrYes)
     return;
   if (QorXmlNode* root = grid_->GridViews())

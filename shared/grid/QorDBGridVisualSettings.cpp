@@ -389,7 +389,7 @@ void TQorDBGrid::ClearVisualSettings()
       any = true;
       question += QStringLiteral("\n\"") + c->text() + QLatin1Char('"');
     }
-  if (!any || MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0) != mrYes)
+  if (!any || MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   if (dlg.CBColumns->isChecked())
     ClearColumnsVisualSettings();

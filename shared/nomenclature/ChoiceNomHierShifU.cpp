@@ -139,6 +139,7 @@ TChoiceNomHierShif::TChoiceNomHierShif(QWidget* parent) : QDialog(parent)
   lblDate = new QLabel(QStringLiteral("Актуално от"), this);
   DateTimePicker1 = new TQorDateTimePicker(this);
   DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+  DateTimePicker1->SetCaption(QStringLiteral("Актуално от"));
   DateTimePicker1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateTimePicker1->setDate(QorToday());
   btnChoice = new QPushButton(QStringLiteral("Избор"), this);
@@ -266,6 +267,8 @@ void TChoiceNomHierShif::Pozicia(const QString& kod)
 
 void TChoiceNomHierShif::ReturnValue()
 {
+  if (!TakeTypedDates(this))
+    return; // a typed date the field refuses is corrected first
   const TTrData data = NodeData(TntTreeView1->currentItem());
   if (TntTreeView1->currentItem()) {
     Kod = data.Kod;

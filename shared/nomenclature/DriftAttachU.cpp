@@ -143,7 +143,7 @@ void TDriftAttachList::FileSave(const QString& fileName)
 bool TDriftAttachList::SaveAs(const QString& fileName)
 {
   if (QFileInfo::exists(fileName) && MessageDlgQor(QStringLiteral("Файлът съществува! Да се запише ли върху него?"),
-                                                   mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                                                   mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return false;
   FileSave(fileName);
   return true;

@@ -111,7 +111,7 @@ void TDriftImagePicture::SaveBMPPictureToDataSet(const QImage& picture)
 
 bool TDriftImagePicture::DeletePicture()
 {
-  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете снимката?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете снимката?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return false;
   Data->edit();
   Data->fieldByName(FieldName)->clear();

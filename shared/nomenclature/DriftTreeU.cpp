@@ -546,8 +546,8 @@ void TDriftTree::ppDelete1Click()
   const int answer =
       CheckForDetails()
           ? MessageDlgQor(QStringLiteral("Към групата има детайлни елементи! Желаете ли да я изтриете?"), mtWarning,
-                          mbYes | mbNo, 0)
-          : MessageDlgQor(QStringLiteral("Желаете ли да изтриете групата?"), mtConfirmation, mbYes | mbNo, 0);
+                          mbYes | mbNo, 0, mbNo, mrNone)
+          : MessageDlgQor(QStringLiteral("Желаете ли да изтриете групата?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone);
   if (answer != mrYes)
     return;
   if (OnCanDeleteGroup && !OnCanDeleteGroup(this))

@@ -339,7 +339,7 @@ void TNomForm::NViewPageCtrlClick() { PageControl->setVisible(PageControl->isHid
 void TNomForm::NDefaultViewClick()
 {
   if (MessageDlgQor(QStringLiteral("Желаете ли да възстановите стандартна наредба?"), mtConfirmation, mbYes | mbNo,
-                    0) != mrYes)
+                    0, mbNo, mrNone) != mrYes)
     return;
   nomObject_->CheckBrowseMode();
   nomObject_->DefaultView();
@@ -367,7 +367,7 @@ void TNomForm::NAddSettingsClick() { nomObject_->AddDriftSettings(); }
 void TNomForm::NDefaultAddSettingsClick()
 {
   if (MessageDlgQor(QStringLiteral("Желаете ли да възстановите стандартни настройки на шрифтове и цветове?"),
-                    mtConfirmation, mbYes | mbNo, 0) == mrYes)
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) == mrYes)
     nomObject_->DefaultAddDriftSettings();
 }
 

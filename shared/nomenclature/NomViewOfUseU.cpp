@@ -497,7 +497,7 @@ void TNomViewOfUse::N1Click()
 void TNomViewOfUse::N2Click()
 {
   if (MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да изтриете селектираните полета?"), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   const QList<QTreeWidgetItem*> selected = QorListView1->SelectedInOrder();
   for (auto it = selected.crbegin(); it != selected.crend(); ++it)

@@ -264,7 +264,7 @@ void TQorNumberInitUsable::OnChange()
   if (!Active || !Requested)
     return;
   if (!ChangeAsked &&
-      MessageDlgQor(QStringLiteral("Желаете ли да откажете заявеният номер?"), mtConfirmation, mbYes | mbNo, 0) == mrYes) {
+      MessageDlgQor(QStringLiteral("Желаете ли да откажете заявеният номер?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) == mrYes) {
     CancelAutoNomByDate(Settings->AutoNomID, QVariant(DocDate), ReceivedNum);
     showPushAlways();
     Requested = false;

@@ -262,7 +262,7 @@ void TFrFixTable::NewTable()
   if (Editor.IsOpen() &&
       MessageDlgQor(QStringLiteral("Създаването на нова фиксирана таблица ще премахне текущата таблица!\r\n"
                                    "Желаете ли да продължите?"),
-                    mtConfirmation, mbYes | mbNo, 0, mrYes) != mrYes)
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrYes) != mrYes)
     return;
   TFixTNew dialog(this);
   if (dialog.exec() != QDialog::Accepted)
@@ -275,7 +275,7 @@ void TFrFixTable::LoadFromFile()
   if (Editor.IsOpen() &&
       MessageDlgQor(QStringLiteral("Зареждането на нова фиксирана таблица ще премахне текущата таблица!\r\n"
                                    "Желаете ли да продължите?"),
-                    mtConfirmation, mbYes | mbNo, 0, mrYes) != mrYes)
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrYes) != mrYes)
     return;
   const QString name = AskFileName(this, false);
   if (name.isEmpty())
@@ -336,7 +336,7 @@ void TFrFixTable::DeleteField()
   TFixTFieldValues v;
   Editor.FieldValues(name, v);
   if (MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да изтриете полето \"%1\"").arg(v.Caption),
-                    mtConfirmation, mbYes | mbNo, 0, mrYes) != mrYes)
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrYes) != mrYes)
     return;
   Editor.DeleteField(name);
 }

@@ -1,5 +1,6 @@
 #include "ShellDialogButtonsU.h"
 
+#include "QorDateTimePicker.h"
 #include "QorDialogs.h"
 
 #include <QBoxLayout>
@@ -18,7 +19,11 @@ void AddDialogButtons(QDialog* dialog, QBoxLayout* layout, QWidget* parent, cons
   row->addWidget(ok);
   row->addWidget(cancel);
   layout->addLayout(row);
-  QObject::connect(ok, &QToolButton::clicked, dialog, &QDialog::accept);
+  // A typed date a field refuses keeps the dialog open to be corrected.
+  QObject::connect(ok, &QToolButton::clicked, dialog, [dialog] {
+    if (TakeTypedDates(dialog))
+      dialog->accept();
+  });
   SetDialogAcceptButton(ok);
   QObject::connect(cancel, &QToolButton::clicked, dialog, &QDialog::reject);
 }

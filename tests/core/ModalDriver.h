@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -90,6 +91,27 @@ private:
   std::shared_ptr<bool> on_;
 };
 
+// Answers the next modal window, a question box, with Enter on its focused
+// button, or on the button named tabTo after a Tab there: *question gets the
+// box's text and *focused the name of the button that had the focus when it
+// came up.
+inline void answerNextQuestionWithEnter(QString* question, QString* focused, const char* tabTo = nullptr)
+{
+  onNextModal([question, focused, tabTo](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr) << w->metaObject()->className();
+    *question = box->text();
+    QWidget* at = box->focusWidget();
+    *focused = at ? at->objectName() : QString();
+    if (tabTo && *tabTo) {
+      at = box->findChild<QPushButton*>(QString::fromLatin1(tabTo));
+      ASSERT_NE(at, nullptr) << tabTo;
+      at->setFocus(Qt::TabFocusReason);
+    }
+    QTest::keyClick(at ? at : w, Qt::Key_Return);
+  });
+}
+
 // The name a button is told by in a failure: its object name, else its text.
 // The next modal over host is a message box: its text is kept in texts and
 // its Yes clicked, as a user who gives the question Yes.
@@ -128,6 +150,17 @@ inline QStringList enterClicks(QDialog& dialog, QWidget* at)
   links.push_back(QObject::connect(&dialog, &QDialog::accepted, [&accepted] { accepted = true; }));
   {
     CloseEveryModal closer([](QWidget*) {});
+    // The menu of a button with one is pressed open: it is closed, counted as
+    // the button's press.
+    QTimer menus;
+    QObject::connect(&menus, &QTimer::timeout, [&clicked, at] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        if (auto* b = qobject_cast<QPushButton*>(at); b && static_cast<QWidget*>(b->menu()) == popup)
+          clicked << buttonName(b);
+        popup->close();
+      }
+    });
+    menus.start(20);
     QTest::keyClick(at, Qt::Key_Return);
   }
   for (const QMetaObject::Connection& link : links)
@@ -137,23 +170,25 @@ inline QStringList enterClicks(QDialog& dialog, QWidget* at)
   return clicked;
 }
 
-// Enter in each control of `at` and on each other shown push button of the
-// dialog does the accept action (clicks the accept button named accept, or
-// accepts the dialog itself where the control takes Enter so) and clicks no
-// other button; with no accept button (accept empty) it does nothing. The
-// dialog is shown again after each Enter that closed it.
-inline void expectEnterOnlyAccepts(QDialog& dialog, const QString& accept, QList<QWidget*> at = {})
+// The keys users know in a dialog: Enter in each control of `at` does the
+// accept action (clicks the accept button named accept, or accepts the
+// dialog itself where the control takes Enter so) and clicks no other
+// button, and with no accept button (accept empty) does nothing; Enter on
+// each shown push button that can take the focus (tabbed to) clicks that
+// button and no other. The dialog is shown again after each Enter that
+// closed it.
+inline void expectEnterRule(QDialog& dialog, const QString& accept, QList<QWidget*> at = {})
 {
   dialog.show();
+  QList<QPointer<QPushButton>> buttons;
   for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
-    if (b->window() == &dialog && b->isVisible() && buttonName(b) != accept)
-      at << b;
+    if (b->window() == &dialog && b->isVisible() && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus))
+      buttons << b;
   }
   for (QWidget* w : at) {
     if (!dialog.isVisible())
       dialog.show();
-    const QString where = qobject_cast<QAbstractButton*>(w) ? buttonName(static_cast<QAbstractButton*>(w))
-                                                             : w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+    const QString where = w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
     if (!w->isVisible()) {
       ADD_FAILURE() << where.toStdString() << " is not shown";
       continue;
@@ -163,6 +198,17 @@ inline void expectEnterOnlyAccepts(QDialog& dialog, const QString& accept, QList
     EXPECT_TRUE(accept.isEmpty() ? clicked.isEmpty() : accepted)
         << "Enter in " << where.toStdString() << " of " << dialog.metaObject()->className() << " clicked "
         << clicked.join(QStringLiteral(", ")).toStdString();
+  }
+  for (const QPointer<QPushButton>& b : buttons) {
+    if (!dialog.isVisible())
+      dialog.show();
+    if (!b || !b->isVisible() || !b->isEnabled())
+      continue; // hidden or disabled by a button pressed before
+    QStringList clicked = enterClicks(dialog, b);
+    clicked.removeDuplicates(); // a button with a menu: its menu shown, then its click
+    EXPECT_EQ(clicked, QStringList{buttonName(b)})
+        << "Enter on the focused button " << buttonName(b).toStdString() << " of "
+        << dialog.metaObject()->className() << " clicked " << clicked.join(QStringLiteral(", ")).toStdString();
   }
 }
 

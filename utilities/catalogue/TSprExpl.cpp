@@ -472,7 +472,7 @@ void TSprExpl::Delete(bool fromTree)
   }
   const int key = e->key;
   if (MessageDlgQor(QStringLiteral("Потвърдете изтриването на елемента \"%1\" !!!").arg(e->name), mtWarning,
-                    mbYes | mbNo, 0)
+                    mbYes | mbNo, 0, mbNo, mrNone)
       != mrYes) {
     return;
   }
@@ -652,6 +652,8 @@ void TSprExpl::FindDialog()
   auto* toCheck = new QCheckBox(QStringLiteral("До дата"), &form);
   auto* fromDate = new TQorDateTimePicker(QorToday(), &form);
   auto* toDate = new TQorDateTimePicker(QorToday(), &form);
+  fromDate->SetCaption(QStringLiteral("От дата"));
+  toDate->SetCaption(QStringLiteral("До дата"));
   fromDate->setEnabled(false);
   toDate->setEnabled(false);
   connect(fromCheck, &QCheckBox::toggled, fromDate, &QWidget::setEnabled);
@@ -659,7 +661,10 @@ void TSprExpl::FindDialog()
   auto* buttons = new QDialogButtonBox(&form);
   buttons->addButton(QStringLiteral("Търси"), QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("Отказ"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, &form, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::accepted, &form, [&form] {
+    if (TakeTypedDates(&form))
+      form.accept(); // a typed date a field refuses is corrected first
+  });
   connect(buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
   auto* layout = new QVBoxLayout(&form);
   layout->addWidget(new QLabel(QStringLiteral("Съдържащ текст"), &form));

@@ -253,7 +253,7 @@ bool deleteBatch(const QSqlDatabase& db, int exportNo)
   if (LoggedOperator != kServiceOperator) {
     return false;
   }
-  if (AskAgencyQuestion(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
+  if (AskAgencyQuestion(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, mbNo, mrNo) != mrYes) {
     return false;
   }
   SqlTransaction transaction(db);

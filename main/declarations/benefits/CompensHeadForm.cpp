@@ -4,20 +4,13 @@
 #include "GlobalUClock.h"
 #include "QorDateTimePicker.h"
 #include "ReferenceData.h"
-#include "SmallDialogs.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
-
-namespace Internal::CompensHeadFormImpl {
-QString shownDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
-QDate readDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy")); }
-} // namespace Internal::CompensHeadFormImpl
 
 TCompensHead::TCompensHead(QWidget* parent) : QDialog(parent)
 {
@@ -38,22 +31,16 @@ TCompensHead::TCompensHead(QWidget* parent) : QDialog(parent)
     combos_.insert(QLatin1String(field), c);
     form->addRow(QString::fromUtf8(caption), c);
   };
-  auto addDate = [this, addEdit](QFormLayout* form, const char* field, const char* caption) {
-    auto* row = new QHBoxLayout;
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QStringLiteral("ed") + QLatin1String(field));
-    e->setInputMask(QStringLiteral("99.99.9999;_"));
-    edits_.insert(QLatin1String(field), e);
-    auto* button = new QToolButton(this);
-    button->setObjectName(QStringLiteral("btn") + QLatin1String(field));
-    button->setText(QStringLiteral("..."));
-    button->setToolTip(QStringLiteral("Избор на дата"));
-    const QString name = QLatin1String(field);
-    connect(button, &QToolButton::clicked, this, [this, name] { ChooseDate(name); });
-    row->addWidget(e);
-    row->addWidget(button);
-    form->addRow(QString::fromUtf8(caption), row);
-    Q_UNUSED(addEdit);
+  // The identity-card dates: the one date editor, empty for no date, a
+  // typed date taken whole or refused naming the group and the caption.
+  auto addDate = [this](QFormLayout* form, const char* field, const char* group, const char* caption) {
+    auto* d = new TQorDateTimePicker(QDate(), this);
+    d->setObjectName(QStringLiteral("ed") + QLatin1String(field));
+    d->SetAllowsNoDate(true);
+    d->setCalendarPopup(true);
+    d->SetCaption(QStringLiteral("%1, %2").arg(QString::fromUtf8(group), QString::fromUtf8(caption)));
+    dates_.insert(QLatin1String(field), d);
+    form->addRow(QString::fromUtf8(caption), d);
   };
 
   auto* insurer = new QGroupBox(QStringLiteral(" Осигурител "), this);
@@ -83,7 +70,7 @@ TCompensHead::TCompensHead(QWidget* parent) : QDialog(parent)
   addCombo(fr, "PredstFlagEGN", "Флаг ЕГН/ЛНЧ", &FillEgnLnchKinds);
   addEdit(fr, "PredstLKN", "ЛК номер", 10);
   addEdit(fr, "PredstLKI", "ЛК издадена от", 30);
-  addDate(fr, "PredstLKD", "ЛК дата");
+  addDate(fr, "PredstLKD", "Представляващ", "ЛК дата");
 
   auto* carrier = new QGroupBox(QStringLiteral(" Приносител "), this);
   auto* fc = new QFormLayout(carrier);
@@ -92,13 +79,14 @@ TCompensHead::TCompensHead(QWidget* parent) : QDialog(parent)
   addCombo(fc, "EmpFlagEGN", "Флаг ЕГН/ЛНЧ", &FillEgnLnchKinds);
   addEdit(fc, "EmpLKN", "ЛК номер", 10);
   addEdit(fc, "EmpLKI", "ЛК издадена от", 30);
-  addDate(fc, "EmpLKD", "ЛК дата");
+  addDate(fc, "EmpLKD", "Приносител", "ЛК дата");
   addCombo(fc, "FlagDelegated", "Флаг упълномощен за представяне по ел. път", &FillSubmitterKinds);
 
   auto* sendBox = new QGroupBox(QStringLiteral(" Дата на изпращане "), this);
   auto* fs = new QHBoxLayout(sendBox);
   DateTimePicker1 = new TQorDateTimePicker(QorToday(), sendBox);
   DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+  DateTimePicker1->SetCaption(QStringLiteral("Дата на изпращане"));
   DateTimePicker1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateTimePicker1->setCalendarPopup(true);
   fs->addWidget(DateTimePicker1);
@@ -127,26 +115,17 @@ TCompensHead::TCompensHead(QWidget* parent) : QDialog(parent)
   layout->addLayout(columns);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  pickDate = [](QDate& d) { return PickDate(d); };
 }
 
-void TCompensHead::ChooseDate(const QString& fieldName)
+void TCompensHead::accept()
 {
-  using namespace Internal::CompensHeadFormImpl;
-  QLineEdit* e = edits_.value(fieldName);
-  QDate date = readDate(e->text());
-  if (!date.isValid()) {
-    date = QorToday();
-  }
-  if (pickDate(date)) {
-    e->setText(shownDate(date));
-  }
-  e->setFocus();
+  // A typed date a field refuses keeps the dialog open to be corrected.
+  if (TakeTypedDates(this))
+    QDialog::accept();
 }
 
 void TCompensHead::setData(const CompensHeadData& h)
 {
-  using namespace Internal::CompensHeadFormImpl;
   const QList<std::pair<const char*, QString>> texts = {
       {"CompName", h.CompName},       {"Bulstat", h.Bulstat},
       {"CompRegion", h.CompRegion},   {"CompSubRegion", h.CompSubRegion},
@@ -156,13 +135,14 @@ void TCompensHead::setData(const CompensHeadData& h)
       {"TPDravoCode", QString::number(h.TPDravoCode)}, {"TPDravoName", h.TPDravoName},
       {"PredstName", h.PredstName},   {"PredstKach", h.PredstKach},
       {"PredstEGN", h.PredstEGN},     {"PredstLKN", h.PredstLKN},
-      {"PredstLKI", h.PredstLKI},     {"PredstLKD", shownDate(h.PredstLKD)},
+      {"PredstLKI", h.PredstLKI},
       {"EmpName", h.EmpName},         {"EmpEGN", h.EmpEGN},
-      {"EmpLKN", h.EmpLKN},           {"EmpLKI", h.EmpLKI},
-      {"EmpLKD", shownDate(h.EmpLKD)}};
+      {"EmpLKN", h.EmpLKN},           {"EmpLKI", h.EmpLKI}};
   for (const auto& [name, value] : texts) {
     edits_.value(QLatin1String(name))->setText(value);
   }
+  dates_.value(QStringLiteral("PredstLKD"))->SetDate(h.PredstLKD);
+  dates_.value(QStringLiteral("EmpLKD"))->SetDate(h.EmpLKD);
   combos_.value(QStringLiteral("ChlOsKasa"))->setCode(h.ChlOsKasa);
   combos_.value(QStringLiteral("PredstFlagEGN"))->setCode(h.PredstFlagEGN);
   combos_.value(QStringLiteral("EmpFlagEGN"))->setCode(h.EmpFlagEGN);
@@ -174,7 +154,6 @@ void TCompensHead::setData(const CompensHeadData& h)
 
 CompensHeadData TCompensHead::data() const
 {
-  using namespace Internal::CompensHeadFormImpl;
   auto t = [this](const char* name) { return edits_.value(QLatin1String(name))->text(); };
   auto c = [this](const char* name) { return combos_.value(QLatin1String(name))->code().toInt(); };
   CompensHeadData h;
@@ -197,13 +176,13 @@ CompensHeadData TCompensHead::data() const
   h.PredstFlagEGN = c("PredstFlagEGN");
   h.PredstLKN = t("PredstLKN");
   h.PredstLKI = t("PredstLKI");
-  h.PredstLKD = readDate(t("PredstLKD"));
+  h.PredstLKD = dates_.value(QStringLiteral("PredstLKD"))->Date();
   h.EmpName = t("EmpName");
   h.EmpEGN = t("EmpEGN");
   h.EmpFlagEGN = c("EmpFlagEGN");
   h.EmpLKN = t("EmpLKN");
   h.EmpLKI = t("EmpLKI");
-  h.EmpLKD = readDate(t("EmpLKD"));
+  h.EmpLKD = dates_.value(QStringLiteral("EmpLKD"))->Date();
   h.FlagDelegated = c("FlagDelegated");
   h.sendDate = DateTimePicker1->Date();
   return h;

@@ -3,8 +3,9 @@
 // insurer (with the agency's territorial division), the representative, the
 // carrier and the send date, preset from the employer (CompensHeadData) and
 // changed for this send only; nothing is written back. "Изпращане" closes
-// it with OK, "Отказ" with Cancel. The identity-card dates have the date
-// button "Избор на дата".
+// it with OK, "Отказ" with Cancel. The identity-card dates are the one date
+// editor (empty for no date, a calendar on the arrow); a typed date they
+// refuse keeps the dialog open on "Изпращане" to be corrected.
 
 #include "BenefitHead.h"
 
@@ -24,18 +25,19 @@ public:
   CompensHeadData data() const;
 
   QLineEdit* edit(const QString& fieldName) const { return edits_.value(fieldName); }
+  TQorDateTimePicker* date(const QString& fieldName) const { return dates_.value(fieldName); }
   TCodeListCombo* combo(const QString& fieldName) const { return combos_.value(fieldName); }
   TQorDateTimePicker* DateTimePicker1 = nullptr;
   QPushButton* btnSend = nullptr;
   QPushButton* btnCancel = nullptr;
 
-  // The date button of PredstLKD or EmpLKD: PickDate at the field's date
-  // (today when empty); the seam of the tests.
-  std::function<bool(QDate&)> pickDate;
-  void ChooseDate(const QString& fieldName);
+  // "Изпращане": the dialog closes with OK unless a date field refuses its
+  // typed text.
+  void accept() override;
 
 private:
   QMap<QString, QLineEdit*> edits_;
+  QMap<QString, TQorDateTimePicker*> dates_;
   QMap<QString, TCodeListCombo*> combos_;
 };
 

@@ -21,7 +21,7 @@ bool confirm()
   if (groups.size() > 4 &&
       AskAgencyQuestion(QStringLiteral("Групираните данни за изпращане съдържат повече от 4-ри записа.Ще бъдат "
                                        "изпратени първите 4-ри. Желаете ли да продължите операцията?"),
-                        mtConfirmation, mbYes | mbNo, mbYes, mrNo) != mrYes) {
+                        mtConfirmation, mbYes | mbNo, mbNo, mrNo) != mrYes) {
     return false;
   }
   bool negative = false;

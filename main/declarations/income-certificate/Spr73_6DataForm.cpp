@@ -67,7 +67,7 @@ const QString kDeleteQuestion = QStringLiteral("Желаете ли да изт�
 // The delete question of a person or income row; No abandons the delete silently.
 void askDelete()
 {
-  if (MessageDlgQor(kDeleteQuestion, mtConfirmation, mbYes | mbNo, 0, mrYes) != mrYes) {
+  if (MessageDlgQor(kDeleteQuestion, mtConfirmation, mbYes | mbNo, 0, mbNo, mrYes) != mrYes) {
     throw EAbortQor();
   }
 }

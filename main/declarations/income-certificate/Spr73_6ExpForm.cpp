@@ -320,7 +320,7 @@ void TSpr73_6Exp::DeletePeriod()
   if (period == 0 || LoggedOperator != kServiceOperator) {
     return;
   }
-  if (MessageDlgQor(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, 0, mrYes) != mrYes) {
+  if (MessageDlgQor(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, 0, mbNo, mrYes) != mrYes) {
     return;
   }
   DeleteSpr73_6PeriodData(period, true);

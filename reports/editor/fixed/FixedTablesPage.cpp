@@ -263,7 +263,7 @@ void TFixedTablesTab::ToolButton1Click()
 {
   if (editing_.HasColumns() &&
       MessageDlgQor(QStringLiteral("Сигурни ли сте че искате да изтриете съществуващата\rфиксирана таблица?"),
-                    mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   TNewTable dialog(this);
   if (dialog.exec() != QDialog::Accepted)
@@ -277,7 +277,7 @@ void TFixedTablesTab::ToolBtn1Click()
 {
   if (editing_.HasColumns() &&
       MessageDlgQor(QStringLiteral("Сигурни ли сте че искате да изтриете съществуващата таблица?"), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   const QString file = ChooseReportFile(this, false, QStringLiteral("Зареждане на фиксирана таблица и обектите към нея"),
                                         IniFilter, CallContext().DefinitionsFolder, QStringLiteral("ini"));
@@ -348,7 +348,7 @@ void TFixedTablesTab::ToolBtn5Click()
 {
   if (!editing_.HasColumns() ||
       MessageDlgQor(QStringLiteral("Сигурни ли сте че искате да изтриете тази колона?"), mtConfirmation, mbYes | mbNo,
-                    0) != mrYes)
+                    0, mbNo, mrNone) != mrYes)
     return;
   const int column = CurrentColumn();
   command([&] { editing_.DeleteColumn(column); });
@@ -361,7 +361,7 @@ void TFixedTablesTab::ToolBtn6Click()
     return;
   }
   if (MessageDlgQor(QStringLiteral("Сигурни ли сте че искате да изтриете този ред?"), mtConfirmation, mbYes | mbNo,
-                    0) != mrYes)
+                    0, mbNo, mrNone) != mrYes)
     return;
   command([&] { editing_.DeleteRow(); });
 }
@@ -369,7 +369,7 @@ void TFixedTablesTab::ToolBtn6Click()
 void TFixedTablesTab::ToolBtn7Click()
 {
   if (MessageDlgQor(QStringLiteral("Сигурни ли сте че искате да изтриете цялата таблица?"), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   command([&] { editing_.DeleteAll(); });
 }

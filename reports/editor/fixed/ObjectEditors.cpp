@@ -618,7 +618,7 @@ void TMemoEd::DeleteObject()
     return;
   const QString name = CurrentName();
   if (MessageDlgQor(QStringLiteral("Сигурни ли сте че искате да изтриете обекта\"%1\" ?").arg(name), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   const int at = objects_->IndexOfName(name);
   if (at >= 0)

@@ -304,7 +304,7 @@ bool TNoEndPrintEdit::LoadSettings()
   takeGrid();
   if (!layout_.rows.isEmpty() &&
       MessageDlgQor(QStringLiteral("Досегашните настройки ще бъдат загубени! Сигурни ли сте?"), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return false;
   NoEndPrintLayout read = layout_;
   if (NoEndPrintLayout::LoadFile(name, read) != 1) {

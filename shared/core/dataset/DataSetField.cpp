@@ -160,7 +160,21 @@ int fullYear(int twoDigits)
   return year < first ? year + 100 : year;
 }
 
-// Dates "d.M.yyyy" (a year of one or two digits: fullYear) and "yyyy-MM-dd",
+// The eight digits "ddMMyyyy" of a date typed without dots, in a field of a
+// type with a date; invalid for any other text.
+QDate eightDigitDate(FieldType type, QStringView t)
+{
+  if ((type != FieldType::Date && type != FieldType::DateTime) || t.size() != 8)
+    return QDate();
+  for (const QChar c : t) {
+    if (c.unicode() < u'0' || c.unicode() > u'9')
+      return QDate();
+  }
+  return QDate(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.mid(0, 2).toInt());
+}
+
+// Dates "d.M.yyyy" (a year of one or two digits: fullYear; a year of three
+// digits is none) and "yyyy-MM-dd",
 // optionally followed by a time after blanks or "T"; a time alone for time
 // and date-time types. Times as readTime reads them: the spellings SQLite's
 // date functions accept (fractions of any length, a zone) read as they read
@@ -180,7 +194,7 @@ bool parseDateTime(QStringView text, FieldType type, double* out)
       if (!readNumber(t, ++p, 2, &b) || p >= t.size() || t[p] != u'.')
         return false;
       const qsizetype year = ++p;
-      if (!readNumber(t, p, 4, &c))
+      if (!readNumber(t, p, 4, &c) || p - year == 3)
         return false;
       date = QDate(p - year <= 2 ? fullYear(c) : c, b, a);
     } else if (t[p] == u'-') {
@@ -1112,6 +1126,15 @@ void Field::afterWrite()
     owner_->fieldWritten(this);
 }
 
+bool FieldValueOfTypedText(FieldType type, QStringView t, qint64* whole, double* real)
+{
+  if (const QDate date = Internal::DataSetField::eightDigitDate(type, t); date.isValid()) {
+    *real = double(Internal::DataSetField::kDayZero.daysTo(date));
+    return true;
+  }
+  return FieldValueOfText(type, t, whole, real);
+}
+
 bool FieldValueOfText(FieldType type, QStringView t, qint64* whole, double* real)
 {
   bool ok = true;
@@ -1444,8 +1467,13 @@ QString Field::editText() const
 
 void Field::setText(const QString& text)
 {
-  if (onSetText)
+  if (onSetText) {
     onSetText(*this, text);
+    return;
+  }
+  // What a user types: a date's eight digits are its shortcut.
+  if (const QDate date = Internal::DataSetField::eightDigitDate(type_, QStringView(text).trimmed()); date.isValid())
+    setAsString(date.toString(Qt::ISODate));
   else
     setAsString(text);
 }

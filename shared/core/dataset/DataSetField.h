@@ -73,9 +73,17 @@ CORVEX_EXPORT bool isStringType(FieldType type);    // string, wide string, memo
 CORVEX_EXPORT bool isBlobType(FieldType type);      // blob, graphic
 // The value setAsString stores in a field of a number, boolean or date type
 // for a text already trimmed and not empty: whole numbers and booleans (0, 1)
-// in *whole, amounts and day numbers (whole days for Date) in *real. False
-// when the text is no value of the type (setAsString raises EConvertError).
+// in *whole, amounts and day numbers (whole days for Date) in *real. A date
+// is "d.M.yyyy" (a year of one or two digits in the hundred years from fifty
+// before today, never one of three) or "yyyy-MM-dd", a time after it where
+// the type keeps one. False when the text is no value of the type
+// (setAsString raises EConvertError). Texts from files and stored values are
+// read here.
 CORVEX_EXPORT bool FieldValueOfText(FieldType type, QStringView text, qint64* whole, double* real);
+// The same for text a user typed into a field or a cell (Field::setText,
+// the date editor): a date or date-time may also be the eight digits
+// "ddMMyyyy" alone.
+CORVEX_EXPORT bool FieldValueOfTypedText(FieldType type, QStringView text, qint64* whole, double* real);
 
 // Day numbers from 30.12.1899. DayNumberFromDateTime reads the date and time
 // fields of the value as they stand (0 for an invalid value);
@@ -534,7 +542,8 @@ public:
   QString displayText() const;
   // Edit text: onGetText (forDisplay false) when set, else asString().
   QString editText() const;
-  // Through onSetText when set, else setAsString.
+  // Through onSetText when set, else setAsString (text a user typed: a
+  // date's eight digits "ddMMyyyy" are read as that date).
   void setText(const QString& text);
 
   // Direct access to the column (the data set's store; read-only use).

@@ -183,7 +183,7 @@ bool QorPrinterSink::printJob(QWidget* parent, const QorPageDocument& document, 
   const QString toFile = printer.outputFileName();
   if (!toFile.isEmpty() && QFileInfo::exists(toFile) &&
       MessageDlgQor(QStringLiteral("Файлът \"%1\" съществува! Да бъде ли презаписан?").arg(QDir::toNativeSeparators(toFile)),
-                    mtConfirmation, mbYes | mbNo, 0) != mrYes) {
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) != mrYes) {
     return false;
   }
   // Two-sided only when asked and the printer offers it; otherwise one-sided.

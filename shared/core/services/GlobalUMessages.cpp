@@ -50,6 +50,12 @@ QStringList& answeredTexts()
   return texts;
 }
 
+QList<ScriptedAnswers::AskedQuestion>& askedQuestions()
+{
+  static QList<ScriptedAnswers::AskedQuestion> questions;
+  return questions;
+}
+
 TErrorLogHook& errorLogHook()
 {
   static TErrorLogHook hook = &logThroughLogAdd;
@@ -142,6 +148,7 @@ void clear()
 {
   Internal::GlobalUMessages::scriptedAnswers().clear();
   Internal::GlobalUMessages::answeredTexts().clear();
+  Internal::GlobalUMessages::askedQuestions().clear();
 }
 bool hasAnswer() { return !Internal::GlobalUMessages::scriptedAnswers().isEmpty(); }
 int take() { return take(nullptr); }
@@ -151,6 +158,7 @@ int takeFor(const QString& shownText, QString* text)
   return take(text);
 }
 QStringList answered() { return Internal::GlobalUMessages::answeredTexts(); }
+QList<AskedQuestion> asked() { return Internal::GlobalUMessages::askedQuestions(); }
 int take(QString* text)
 {
   const Internal::GlobalUMessages::Answer a = Internal::GlobalUMessages::scriptedAnswers().dequeue();
@@ -274,6 +282,8 @@ void showHeldMessages()
 int showMessage(QWidget* owner, const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
                 TMsgDlgBtn defaultButton, int quietResult)
 {
+  if (buttons.testFlag(mbYes) && buttons.testFlag(mbNo))
+    askedQuestions().append({msg, defaultButton});
   if (QuietProcessing) {
     AddQuietProcessingLine(msg);
     return quietResult;

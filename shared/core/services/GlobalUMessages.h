@@ -14,6 +14,7 @@
 #include "corvex_global.h"
 
 #include <QFlags>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -167,4 +168,12 @@ CORVEX_EXPORT int takeFor(const QString& shownText, QString* text = nullptr);
 // The texts of the messages, boxes and folder choices answered from the
 // script since the last clear(), in order.
 CORVEX_EXPORT QStringList answered();
+// Every question (a box with Yes and No) asked since the last clear(), in
+// order, with the button Enter answers it with: shown, answered from the
+// script or in quiet processing alike.
+struct AskedQuestion {
+  QString text;
+  TMsgDlgBtn defaultButton;
+};
+CORVEX_EXPORT QList<AskedQuestion> asked();
 } // namespace ScriptedAnswers

@@ -118,7 +118,7 @@ public:
     if (file.isEmpty()
         || MessageDlgQor(QStringLiteral("Замяната е необратима операция!\r\nСигурни ли сте, че желаете да замените "
                                         "текущата информация?"),
-                         mtConfirmation, mbYes | mbNo, 0)
+                         mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone)
                != mrYes) {
       return;
     }

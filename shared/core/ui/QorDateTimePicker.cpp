@@ -11,8 +11,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace Internal::QorDateTimePickerImpl {
@@ -66,24 +67,33 @@ bool isTextEditingKey(const QKeyEvent& event)
   }
 }
 
+// Keeps its window open over a date field that refuses its typed text.
+class RefusedDatesKeepOpen : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::Close && watched->isWidgetType() &&
+        !TakeTypedDates(static_cast<QWidget*>(watched))) {
+      event->ignore();
+      return true;
+    }
+    return false;
+  }
+};
+
 } // namespace Internal::QorDateTimePickerImpl
 
 QDate DateOfTypedText(const QString& text)
 {
-  static const QRegularExpression dotted(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.(\\d{1,2}|\\d{4})$"));
-  static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
-  const QString t = text.trimmed();
-  if (dotted.match(t).hasMatch()) {
-    // The data-set model's reading, so a short year is the year a grid's
-    // date cell takes for the same text.
-    qint64 whole = 0;
-    double day = 0;
-    return FieldValueOfText(FieldType::Date, t, &whole, &day) ? DateFromDayNumber(day) : QDate();
-  }
-  const QRegularExpressionMatch m = digits.match(t);
-  if (!m.hasMatch())
-    return QDate();
-  return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+  // The data-set model's reading, so a date field takes and refuses what a
+  // grid's date cell takes and refuses.
+  const QStringView t = QStringView(text).trimmed();
+  qint64 whole = 0;
+  double day = 0;
+  return !t.isEmpty() && FieldValueOfTypedText(FieldType::Date, t, &whole, &day) ? DateFromDayNumber(day) : QDate();
 }
 
 TQorDateTimePicker::TQorDateTimePicker(QWidget* parent)
@@ -92,6 +102,8 @@ TQorDateTimePicker::TQorDateTimePicker(QWidget* parent)
     , initSettingsItem_(popupMenu_->addAction(QStringLiteral("Настройка на инициализация")))
 {
   connect(initSettingsItem_, &QAction::triggered, this, &TQorDateTimePicker::DateInitSettingsClick);
+  // A date chosen since a refusal (the calendar, a step) replaces the refused text.
+  connect(this, &QDateTimeEdit::dateChanged, this, [this] { refusedText_.clear(); });
 }
 
 TQorDateTimePicker::TQorDateTimePicker(const QDate& date, QWidget* parent) : TQorDateTimePicker(parent)
@@ -137,6 +149,7 @@ QDate TQorDateTimePicker::Date() const
 void TQorDateTimePicker::SetDate(const QDate& date)
 {
   typing_ = false;
+  refusedText_.clear();
   if (date.isValid() && !(allowsNoDate_ && date <= minimumDate()))
     setDate(date);
   else if (allowsNoDate_)
@@ -153,6 +166,7 @@ bool TQorDateTimePicker::typesWholeDates() const
 void TQorDateTimePicker::startTyping()
 {
   typing_ = true;
+  refusedText_.clear();
 }
 
 void TQorDateTimePicker::showDateAgain()
@@ -198,11 +212,42 @@ bool TQorDateTimePicker::takeTyped(QString* refusal)
 bool TQorDateTimePicker::TakeTypedText()
 {
   QString refusal;
+  if (!typing_ && !refusedText_.isEmpty()) {
+    // The text refused when the field was left comes back to be corrected;
+    // its refusal is said again unless it is still to come.
+    const QString text = refusedText_;
+    const bool said = !refusalPending_;
+    startTyping();
+    lineEdit()->setText(text);
+    lineEdit()->selectAll();
+    // The page that holds the field comes forward.
+    for (QWidget* w = this; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+      if (auto* pages = qobject_cast<QStackedWidget*>(w->parentWidget()))
+        pages->setCurrentWidget(w);
+    }
+    setFocus(Qt::OtherFocusReason);
+    if (said && !takeTyped(&refusal))
+      MessageDlgQorOver(this, refusal, mtError, mbOK, 0);
+    return false;
+  }
   if (takeTyped(&refusal))
     return true;
   MessageDlgQorOver(this, refusal, mtError, mbOK, 0);
   lineEdit()->selectAll();
   return false;
+}
+
+bool TQorDateTimePicker::PickWith(const std::function<bool(QDate&)>& choose)
+{
+  if (!TakeTypedText())
+    return false;
+  QDate picked = Date();
+  if (!picked.isValid())
+    picked = QorToday();
+  if (!choose(picked))
+    return false;
+  SetDate(picked);
+  return true;
 }
 
 QValidator::State TQorDateTimePicker::validate(QString& input, int& pos) const
@@ -237,6 +282,7 @@ void TQorDateTimePicker::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
       showDateAgain();
+      refusedText_.clear();
       event->accept();
       return;
     }
@@ -282,6 +328,13 @@ void TQorDateTimePicker::focusOutEvent(QFocusEvent* event)
   // typed text as it is.
   if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
     takeTypedLeaving();
+  if (typing_) {
+    // The spin box's own focus-out reads the text and writes the date back
+    // over it (the blank of a field without a date): the text stays typed.
+    QCoreApplication::sendEvent(lineEdit(), event);
+    QWidget::focusOutEvent(event);
+    return;
+  }
   QDateTimeEdit::focusOutEvent(event);
 }
 
@@ -297,9 +350,17 @@ void TQorDateTimePicker::takeTypedLeaving()
   QString refusal;
   if (typing_ && !takeTyped(&refusal)) {
     // The field shows its date again at once, and the refusal is said once
-    // the focus has moved (no window opens while the focus changes).
+    // the focus has moved (no window opens while the focus changes). The
+    // refused text is kept for an accept of the window (TakeTypedDates).
+    const QString text = lineEdit()->text();
     showDateAgain();
-    QTimer::singleShot(0, qApp, [refusal] { MessageDlgQor(refusal, mtError, mbOK, 0); });
+    refusedText_ = text;
+    refusalPending_ = true;
+    QTimer::singleShot(0, qApp, [refusal, self = QPointer<TQorDateTimePicker>(this)] {
+      if (self)
+        self->refusalPending_ = false;
+      MessageDlgQor(refusal, mtError, mbOK, 0);
+    });
   }
 }
 
@@ -325,6 +386,13 @@ void TQorDateTimePicker::stepBy(int steps)
   QDateTimeEdit::stepBy(steps);
 }
 
+bool TQorDateTimePicker::focusNextPrevChild(bool next)
+{
+  // The date edit's own Tab walks its sections before it leaves; here Tab
+  // leaves at once, and leaving takes the typed text.
+  return QAbstractSpinBox::focusNextPrevChild(next);
+}
+
 void TQorDateTimePicker::openCalendarOnTodayWhenEmpty()
 {
   if (!calendarPopup() || !allowsNoDate_ || date() != minimumDate())
@@ -342,4 +410,19 @@ void TQorDateTimePicker::contextMenuEvent(QContextMenuEvent* event)
 {
   popupMenu_->popup(event->globalPos());
   event->accept();
+}
+
+bool TakeTypedDates(QWidget* window)
+{
+  for (TQorDateTimePicker* picker : window->findChildren<TQorDateTimePicker*>()) {
+    // A field not typed into takes nothing; one typed into counts on any page.
+    if (picker->window() == window->window() && !picker->TakeTypedText())
+      return false;
+  }
+  return true;
+}
+
+void KeepOpenOverRefusedDates(QWidget* window)
+{
+  window->installEventFilter(new Internal::QorDateTimePickerImpl::RefusedDatesKeepOpen(window));
 }

@@ -12,7 +12,9 @@
 // refused with a message and the date stays (Enter keeps the text to be
 // corrected; leaving the field or closing its window shows the date again
 // and says so once the focus has moved). Esc drops the typed
-// text. A picker may allow no date: it then shows blank, Delete or
+// text. Tab and Shift+Tab leave the field whatever it shows (a date, a
+// blank, typed text), as from any other field; the arrow keys walk its day,
+// month and year. A picker may allow no date: it then shows blank, Delete or
 // Backspace empties it, an empty text is taken as no date, and its calendar
 // opens on today.
 
@@ -22,15 +24,17 @@
 #include <QDateTimeEdit>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 
-// The date of a whole date typed into a date field: "d.M.yyyy" (day and
-// month of one or two digits, the year of four, or of one or two read as
-// the data-set model reads them: in the hundred years from fifty before
-// today) or the eight digits
-// "ddMMyyyy", blanks around it ignored. Invalid for any other text and for a
-// day the calendar lacks.
+// The date of a whole date typed into a date field, read as the data-set
+// model reads a date cell's typed text (FieldValueOfTypedText): "d.M.yyyy" (day and
+// month of one or two digits, the year of four, or of one or two: in the
+// hundred years from fifty before today; a year of three digits is none),
+// the eight digits "ddMMyyyy" or "yyyy-MM-dd", blanks around it ignored.
+// Invalid for any other text and for a day the calendar lacks.
 CORVEX_EXPORT QDate DateOfTypedText(const QString& text);
 
 class CORVEX_EXPORT TQorDateTimePicker : public QDateTimeEdit {
@@ -57,6 +61,7 @@ public:
   bool AllowsNoDate() const { return allowsNoDate_; }
   // The caption the field is shown under; a refusal names it when set.
   void SetCaption(const QString& caption) { caption_ = caption; }
+  const QString& Caption() const { return caption_; }
   // The date, typed text not yet taken read as leaving the field takes it
   // (a refused text reads as the date shown before); invalid when the field
   // holds no date. Every reader of the field's value reads it here.
@@ -69,8 +74,16 @@ public:
   bool IsTyping() const { return typing_; }
   // Takes the typed text as described above; true when nothing was typed or
   // the text was taken, false (the message shown, the text kept) when it was
-  // refused.
+  // refused. A text refused when the field was last left (and neither
+  // corrected nor given up since) is refused again: it comes back into the
+  // field, selected and focused, to be corrected.
   bool TakeTypedText();
+
+  // A date chooser of the caller's over the field (a button beside it):
+  // typed text is taken first (a refusal ends it), the chooser opens on the
+  // field's date or today, and a date chosen replaces the field's. False
+  // when nothing was chosen.
+  bool PickWith(const std::function<bool(QDate&)>& choose);
 
   QMenu* PopupMenu() const { return popupMenu_; }
   QAction* InitSettingsItem() const { return initSettingsItem_; }
@@ -83,6 +96,7 @@ protected:
   void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void stepBy(int steps) override;
+  bool focusNextPrevChild(bool next) override;
   QValidator::State validate(QString& input, int& pos) const override;
   QString textFromDateTime(const QDateTime& dateTime) const override;
 
@@ -105,4 +119,18 @@ private:
   QString caption_;
   bool allowsNoDate_ = false;
   bool typing_ = false;
+  // The text refused when the field was left, and whether its refusal is
+  // still to be said.
+  QString refusedText_;
+  bool refusalPending_ = false;
 };
+
+// Before a window takes its values (its accept button, a save): every date
+// field of the window takes its typed text (TakeTypedText). False at the
+// first field that refuses, which then holds the refused text, focused (its
+// page brought forward), so that the window stays open for the correction.
+CORVEX_EXPORT bool TakeTypedDates(QWidget* window);
+// A window whose closing takes its dates (its title bar's close is its OK):
+// it stays open while one of its date fields refuses its typed text
+// (TakeTypedDates).
+CORVEX_EXPORT void KeepOpenOverRefusedDates(QWidget* window);

@@ -118,9 +118,31 @@ bool clickAcceptOtherThanPush(QDialog* dialog, const QKeyEvent* key)
   return true;
 }
 
+// Enter on a push button of a dialog that has the keyboard focus presses
+// that button, whichever it is: the other buttons take no Enter from a field
+// (autoDefault off), which would else leave Enter on them to the dialog's
+// accept button.
+bool clickFocusedButton(QWidget* watched, const QKeyEvent* key)
+{
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    return false;
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return false;
+  // A button the user cannot tab to holds the focus only where a command put
+  // it, never because the user chose it.
+  auto* button = qobject_cast<QPushButton*>(watched);
+  if (!button || !button->hasFocus() || !(button->focusPolicy() & Qt::TabFocus) || !button->isVisible() ||
+      !button->isEnabled() || !qobject_cast<QDialog*>(button->window()))
+    return false;
+  if (!key->isAutoRepeat())
+    button->click();
+  return true;
+}
+
 // Applies the rule whenever a dialog or a push button of one is shown (the
-// buttons a dialog adds while it is open are held to it too), and clicks a
-// named accept button that is no push button on Enter.
+// buttons a dialog adds while it is open are held to it too), gives Enter on
+// a focused push button to that button, and clicks a named accept button
+// that is no push button on Enter.
 class DialogEnterRule : public QObject {
 public:
   using QObject::QObject;
@@ -131,8 +153,11 @@ protected:
     if (!watched->isWidgetType())
       return false;
     if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (clickFocusedButton(static_cast<QWidget*>(watched), key))
+        return true;
       auto* dialog = qobject_cast<QDialog*>(watched);
-      return dialog && clickAcceptOtherThanPush(dialog, static_cast<QKeyEvent*>(event));
+      return dialog && clickAcceptOtherThanPush(dialog, key);
     }
     if (event->type() != QEvent::Show)
       return false;

@@ -20,19 +20,21 @@
 
 class QAbstractButton;
 
-// Enter in a dialog presses its accept button and no other button, so Enter
-// in an edit never runs a side command over what was typed. Every program
-// holds the rule for every dialog from the start of its application object:
-// when a dialog or one of its push buttons is shown, the accept button
-// becomes the dialog's default and every other push button of the dialog
-// stops taking Enter (autoDefault off, also while it has the focus). The
+// Enter in a field of a dialog presses its accept button and no other
+// button, so Enter in an edit never runs a side command over what was typed;
+// Enter on a push button that has the keyboard focus (tabbed to) presses that
+// button, as Space does. Every program holds the rule for every dialog from
+// the start of its application object: when a dialog or one of its push
+// buttons is shown, the accept button becomes the dialog's default and every
+// other push button of the dialog stops taking Enter from a field
+// (autoDefault off), taking it only while it has the focus. The
 // accept button is the one named with SetDialogAcceptButton, else the push
 // button the dialog's code made its default, else the first accepting push
 // button (accept or yes role) of a button box; a dialog with none of them
 // leaves Enter to its edits and grids: no button takes it. A named accept
 // button that is no push button (a tool button) is clicked by an Enter that
 // reaches the dialog. A window marked by ButtonsTakeNoEnter has no accept
-// button.
+// button (a focused push button still takes Enter).
 CORVEX_EXPORT void SetDialogAcceptButton(QAbstractButton* accept);
 // The dynamic property of a window whose push buttons never take Enter.
 inline constexpr char kEnterStaysInWindow[] = "enterStaysInWindow";

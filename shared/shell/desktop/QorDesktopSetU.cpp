@@ -39,7 +39,7 @@ TQorDesktopSet::TQorDesktopSet(QWidget* parent) : QDialog(parent)
       LoadLogo(dlg.selectedFiles().first());
   });
   connect(remove, &QPushButton::clicked, this, [this] {
-    if (MessageDlgQor(QStringLiteral("Желаете ли да премахнете логото?"), mtConfirmation, mbYes | mbNo, 0) == mrYes)
+    if (MessageDlgQor(QStringLiteral("Желаете ли да премахнете логото?"), mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) == mrYes)
       RemoveLogo();
   });
   connect(colour, &QPushButton::clicked, this, [this] {
@@ -49,7 +49,7 @@ TQorDesktopSet::TQorDesktopSet(QWidget* parent) : QDialog(parent)
   });
   connect(standard, &QPushButton::clicked, this, [this] {
     if (MessageDlgQor(QStringLiteral("Желаете ли да възстановите цвета по подразбиране?"), mtConfirmation,
-                      mbYes | mbNo, 0) == mrYes)
+                      mbYes | mbNo, 0, mbNo, mrNone) == mrYes)
       DefaultColor();
   });
   show_();

@@ -155,7 +155,7 @@ void TCondFilterForm::autoCodeToggled(bool on)
   if (!on || memCode->toPlainText().isEmpty())
     return;
   if (MessageDlgQor(QStringLiteral("Включването на Автоматичен код ще замени досегашния код! Желаете ли да продължите"),
-                    mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes) {
+                    mtConfirmation, mbYes | mbNo, 0, mbNo, mrNo) != mrYes) {
     const QSignalBlocker block(chAutoCode);
     chAutoCode->setChecked(false);
     memCode->setReadOnly(false);

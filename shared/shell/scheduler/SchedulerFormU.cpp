@@ -166,6 +166,8 @@ TSchedulerForm::TSchedulerForm(QWidget* owner) : QDialog(owner)
   dtpLegalFrom = new TQorDateTimePicker(QDate(), this);
   chLegalTo = new QCheckBox(QStringLiteral("Валидно до"), this);
   dtpLegalTo = new TQorDateTimePicker(QDate(), this);
+  dtpLegalFrom->SetCaption(QStringLiteral("Валидно от"));
+  dtpLegalTo->SetCaption(QStringLiteral("Валидно до"));
   for (TQorDateTimePicker* e : {dtpLegalFrom, dtpLegalTo}) {
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(true);

@@ -493,7 +493,7 @@ void TQorToolBar::RemovePageOrToolBar(const QString& name)
   QorXmlNode* element = doc ? QorToolBarDoc::FindElement(*doc, name) : nullptr;
   bool modified = false;
   if (element && MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да премахнете \"%1\"?").arg(name),
-                               mtConfirmation, mbYes | mbNo, 0) == mrYes) {
+                               mtConfirmation, mbYes | mbNo, 0, mbNo, mrNone) == mrYes) {
     doc->takeChild(element);
     modified = true;
   }
@@ -506,7 +506,7 @@ void TQorToolBar::RemoveActionFromPageOrToolBar(const QString& name, const QStri
   QorXmlNode* element = doc ? QorToolBarDoc::FindElement(*doc, name) : nullptr;
   bool modified = false;
   if (element && MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да премахнете елемента?"), mtConfirmation,
-                               mbYes | mbNo, 0) == mrYes)
+                               mbYes | mbNo, 0, mbNo, mrNone) == mrYes)
     modified = QorToolBarDoc::RemoveItem(*element, item);
   SaveSettingsByXMLObject(std::move(doc), modified, true, true);
 }

@@ -129,7 +129,7 @@ QWidget* TToolBarBandSet::sampleGroup(Sample& sample)
   });
   connect(standard, &QPushButton::clicked, this, [this, s] {
     if (MessageDlgQor(QStringLiteral("Желаете ли да възстановите цветове по подразбиране?"), mtConfirmation,
-                      mbYes | mbNo, 0) != mrYes)
+                      mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
       return;
     s->color = clBtnFace;
     s->font.font = TBandSet::defaultFont();

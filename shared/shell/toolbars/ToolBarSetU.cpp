@@ -476,7 +476,7 @@ void TToolBarSet::DeleteBar()
   if (!selection(bar, item) || item >= 0 || TToolBarTree::IsStartUp(tree_.bars.at(bar)))
     return;
   if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете лентата %1?").arg(tree_.bars.at(bar).name), mtConfirmation,
-                    mbYes | mbNo, 0) != mrYes)
+                    mbYes | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   tree_.bars.removeAt(bar);
   fillTree(-1, -1);

@@ -290,7 +290,7 @@ TEST_F(Prilojenie15Form, EnterKeepsWhatWasTyped)
   ModalDriver::PlatformLimitWarningsAllowed platform;
   TPrilojenie15 form(nullptr, fullVersion3(), QStringLiteral("<root/>"));
   auto* eik = child<QLineEdit>(&form, "editEIK");
-  ModalDriver::expectEnterOnlyAccepts(form, QStringLiteral("btnSave"), {eik});
+  ModalDriver::expectEnterRule(form, QStringLiteral("btnSave"), {eik});
   form.show();
   eik->setText(QStringLiteral("остава"));
   ModalDriver::onNextModal([](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return); });

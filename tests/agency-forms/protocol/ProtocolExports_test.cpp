@@ -1,3 +1,4 @@
+#include "DateFieldTabs.h"
 #include "GlobalVariablesU.h"
 #include "MeridelExports.h"
 #include "ModalDriver.h"
@@ -216,7 +217,8 @@ TEST(ProtocolExports, ATypedCardDateAndEnterPrintsAndKeepsThatDate)
         2);
     PrintProtocol(params(folder, QStringLiteral("2014"), QString(), QString(), QString()));
     settle();
-    EXPECT_TRUE(refused.contains(QStringLiteral("\"31.02.2026\" не е валидна дата."))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("\"31.02.2026\" не е валидна дата за поле \"ЛК Дата\".")))
+        << refused.toStdString();
     EXPECT_EQ(seen.windows, (QStringList{QStringLiteral("TPplData"), QStringLiteral("TQorPagePreview")}))
         << typed.toStdString() << " " << seen.message.toStdString();
     ASSERT_EQ(seen.pages.pageCount(), 1);
@@ -262,6 +264,37 @@ TEST(ProtocolExports, TheDialogShowsNoCardDateUntilOneIsGivenAndEveryEditIsReada
   }
   EXPECT_EQ(seen, 6) << "the six edits of the first frame";
   EXPECT_GE(picker->height(), picker->sizeHint().height());
+}
+
+// "ЛК Дата" of each person, empty: a date typed and Tab leaves it, a refused
+// one names it.
+TEST(ProtocolExports, TabLeavesEachEmptyCardDate)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  TPplData dialog;
+  dialog.setPersons(TPersonTriple{});
+  auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("TntPageControl1"));
+  ASSERT_NE(pages, nullptr);
+  DateFieldTabs::expectTabLeavesEachEmptyDateField(dialog, [pages](QWidget* date) {
+    for (int i = 0; i < pages->count(); ++i)
+      if (pages->widget(i)->isAncestorOf(date))
+        pages->setCurrentIndex(i);
+  });
+  EXPECT_EQ(dialog.findChildren<TQorDateTimePicker*>().size(), 3);
+  dialog.hide();
+}
+
+// Enter in a field of the persons' dialog prints ("Печат"); Enter on
+// "Отказ" tabbed to cancels.
+TEST(ProtocolExports, EnterInAFieldPrintsAndOnAButtonPressesIt)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  TPplData dialog;
+  dialog.setPersons(persons());
+  auto* name = dialog.findChild<QWidget*>(QStringLiteral("PplDataFr1"))->findChild<QLineEdit*>(QStringLiteral("TntEdit1"));
+  ASSERT_NE(name, nullptr);
+  ModalDriver::expectEnterRule(dialog, QStringLiteral("TntBitBtn1"), {name});
+  dialog.hide();
 }
 
 TEST(ProtocolExports, CancelWritesAndShowsNothing)

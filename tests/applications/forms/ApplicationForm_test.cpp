@@ -3,6 +3,7 @@
 #include "ApplicationsTestSupport.h"
 #include "DocumentFixture.h"
 #include "CodeListCombo.h"
+#include "DateFieldTabs.h"
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
@@ -11,6 +12,7 @@
 #include "QorDBGrid.h"
 #include "QorDateTimePicker.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -140,7 +142,7 @@ TEST(ApplicationForm, EnterKeepsWhatWasTyped)
   auto form = CreateApplicationForm(9, QString(), kStored, QString());
   auto* number = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("Number")));
   ASSERT_TRUE(number);
-  ModalDriver::expectEnterOnlyAccepts(*form, QStringLiteral("btnSave"), {number});
+  ModalDriver::expectEnterRule(*form, QStringLiteral("btnSave"), {number});
 
   form->show();
   number->setText(QStringLiteral("777"));
@@ -155,6 +157,28 @@ TEST(ApplicationForm, EnterKeepsWhatWasTyped)
   EXPECT_EQ(number->text(), QStringLiteral("777"));
   EXPECT_EQ(at(parsed(form->SaveToXML(false)).get(), QStringLiteral("BaseData/BL"))->attribute(QStringLiteral("Number")),
             QStringLiteral("777"));
+}
+
+// Applications 10 and 11 as 9: Enter in an edit presses "Запис"; Enter on
+// a button tabbed to ("Отказ", "Синхронизация") presses that button.
+TEST(ApplicationForm, EnterInEveryKindSavesFromAFieldAndPressesAFocusedButton)
+{
+  Answers answers;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QuietProcessing = false;
+  for (const int kind : {10, 11}) {
+    SCOPED_TRACE(kind);
+    auto form = CreateApplicationForm(kind, QString(), QString(), QString());
+    ASSERT_TRUE(form);
+    form->show();
+    QLineEdit* typed = nullptr;
+    for (QLineEdit* e : form->findChildren<QLineEdit*>())
+      if (!typed && e->isVisible() && !e->isReadOnly() && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+        typed = e;
+    ASSERT_NE(typed, nullptr);
+    ModalDriver::expectEnterRule(*form, QStringLiteral("btnSave"), {typed});
+    form->hide();
+  }
 }
 
 // A date its field refuses is told by the caption beside its edit.
@@ -616,6 +640,24 @@ TEST(ApplicationForm, DateFieldsTakeAWholeTypedDateOrRefuseIt)
     QTest::keyClick(calendar, Qt::Key_Escape);
     EXPECT_FALSE(date->Date().isValid()) << f.attr;
     form->hide();
+  }
+  SetQorNow(QDateTime());
+}
+
+// Every date field of applications 9, 10 and 11, empty on a new document:
+// a date typed and Tab leaves it with the date taken, a refused one leaves it
+// too and names that field.
+TEST(ApplicationForm, TabLeavesEveryEmptyDateField)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+  for (const int kind : {9, 10, 11}) {
+    SCOPED_TRACE(kind);
+    auto form = CreateApplicationForm(kind, QString(), QString(), QString());
+    ASSERT_TRUE(form);
+    DateFieldTabs::expectTabLeavesEachEmptyDateField(*form, ApplicationFormTest::bringForward);
+    form->hide();
+    QApplication::processEvents();
   }
   SetQorNow(QDateTime());
 }

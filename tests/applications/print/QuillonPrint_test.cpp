@@ -1,5 +1,6 @@
 #include "App12Form.h"
 #include "ApplicationsTestSupport.h"
+#include "DateFieldTabs.h"
 #include "GlobalUClock.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
@@ -12,6 +13,7 @@
 #include "QuillonPrint.h"
 #include "TestSupport.h"
 
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -554,6 +556,13 @@ TEST_F(CoverList12, HeadThatDoesNotParseKeepsTheDialogOpen)
   EXPECT_FALSE(QuietProcessingMessage.isEmpty());
   QuietProcessing = false;
   QuietProcessingMessage.clear();
+}
+
+// The print date of application 12 refuses a typed date naming its caption.
+TEST(App12Form, ThePrintDateRefusesATypedDateNamingItsField)
+{
+  TApp12 form(nullptr, QString(), 0, 0, 0);
+  DateFieldTabs::expectRefusalNamesField(form.dtpDate, QStringLiteral("Дата"));
 }
 
 } // namespace QuillonPrintTest

@@ -131,6 +131,13 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Backends, CodeChooser, ::testing::Values("SQLite", "PostgreSQL"));
 
+// The date the tree is current on names its caption in a refusal.
+TEST_P(CodeChooser, TheDateIsNamedByItsCaption)
+{
+  TChoiceNomHierShif d;
+  EXPECT_EQ(d.DateTimePicker1->Caption(), QStringLiteral("Актуално от"));
+}
+
 TEST_P(CodeChooser, TreeFromTheCodesAndPositioning)
 {
   TChoiceNomHierShif d;

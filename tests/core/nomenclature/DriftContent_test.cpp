@@ -161,6 +161,8 @@ TEST_F(DriftContent, DeleteAsksAndSaveWritesTheStoredBytes)
   ScriptedAnswers::push(mrYes);
   pane.btnDelPicClick();
   EXPECT_EQ(ScriptedAnswers::answered(), QStringList(2, QStringLiteral("Желаете ли да изтриете снимката?")));
+  ASSERT_FALSE(ScriptedAnswers::asked().isEmpty());
+  EXPECT_EQ(ScriptedAnswers::asked().last().defaultButton, mbNo) << "Enter keeps what would be deleted";
   EXPECT_TRUE(pic()->isNull());
   EXPECT_FALSE(pane.btnDelPic->isEnabled());
   pane.ClientPanelExit();

@@ -332,6 +332,8 @@ TEST_P(DriftTree, DeleteAsksAboutElementsAndRollsBackARefusedDelete)
   ScriptedAnswers::push(mrNo);
   pane_->ppDelete1Click();
   EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Желаете ли да изтриете групата?")});
+  ASSERT_FALSE(ScriptedAnswers::asked().isEmpty());
+  EXPECT_EQ(ScriptedAnswers::asked().last().defaultButton, mbNo) << "Enter keeps what would be deleted";
   EXPECT_EQ(groups().size(), 3);
 }
 

@@ -152,6 +152,52 @@ TEST_F(Messages, ShownDialogReturnsClickedButton)
   EXPECT_EQ(MessageDlgQor(QStringLiteral("Продължаване?"), mtConfirmation, mbOK | mbCancel, 0), mrCancel);
 }
 
+// The questions asked are kept with the button Enter answers them with, shown
+// or quiet alike; a box without Yes and No is no question.
+TEST_F(Messages, AskedKeepsTheButtonEnterAnswersEachQuestionWith)
+{
+  const struct {
+    const char* name;
+    TMsgDlgButtons buttons;
+    TMsgDlgBtn defaultButton; // mbHelp: the default-button rule
+    TMsgDlgBtn kept;
+    int enter;
+  } cases[] = {{"NoChosen", mbYes | mbNo, mbNo, mbNo, mrNo},
+               {"TheRulesYes", mbYes | mbNo, mbHelp, mbYes, mrYes},
+               {"NoOfThree", mbYes | mbNo | mbCancel, mbNo, mbNo, mrNo},
+               {"YesChosen", mbYes | mbNo, mbYes, mbYes, mrYes}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = QString::fromLatin1(c.name);
+    const auto ask = [&] {
+      return c.defaultButton == mbHelp ? MessageDlgQor(text, mtConfirmation, c.buttons, 0)
+                                       : MessageDlgQor(text, mtConfirmation, c.buttons, 0, c.defaultButton, mrNone);
+    };
+    ScriptedAnswers::clear();
+    onNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    EXPECT_EQ(ask(), c.enter);
+    QuietProcessing = true;
+    ask();
+    QuietProcessing = false;
+    ScriptedAnswers::push(mrYes);
+    ask();
+    const QList<ScriptedAnswers::AskedQuestion> asked = ScriptedAnswers::asked();
+    ASSERT_EQ(asked.size(), 3);
+    for (const ScriptedAnswers::AskedQuestion& q : asked) {
+      EXPECT_EQ(q.text, text);
+      EXPECT_EQ(q.defaultButton, c.kept);
+    }
+  }
+  ScriptedAnswers::clear();
+  onNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+  MessageDlgQor(QStringLiteral("Продължаване?"), mtConfirmation, mbOK | mbCancel, 0);
+  QuietProcessing = true;
+  MessageDlgQor(QStringLiteral("Готово."), mtInformation, mbOK, 0);
+  QuietProcessing = false;
+  EXPECT_TRUE(ScriptedAnswers::asked().isEmpty());
+  QuietProcessingMessage.clear();
+}
+
 TEST_F(Messages, AnOwnedMessageIsModalOverTheOwnersWindowWhateverIsActive)
 {
   QWidget form;

@@ -213,6 +213,8 @@ TEST_P(Bars, RemovingItemsNeedsAYesAndTakesTheRightOne)
   panel->RemovePageOrToolBar(QStringLiteral("A"));
   EXPECT_TRUE(panel->bars().isEmpty());
   EXPECT_EQ(ScriptedAnswers::answered().last(), QStringLiteral("Сигурни ли сте, че желаете да премахнете \"A\"?"));
+  ASSERT_FALSE(ScriptedAnswers::asked().isEmpty());
+  EXPECT_EQ(ScriptedAnswers::asked().last().defaultButton, mbNo) << "Enter keeps what would be deleted";
 }
 
 TEST_P(Bars, PopupMenuNamesTheButtonUnderTheMouseAndTheLockState)

@@ -1,5 +1,6 @@
 #include "SchedulerU.h"
 
+#include "DateFieldTabs.h"
 #include "SchedulerFormU.h"
 #include "ModalDriver.h"
 
@@ -484,6 +485,14 @@ TEST_F(Scheduler, DialogEditsAndCancelLeavesTheText)
   const QString before = xml;
   EXPECT_FALSE(s.ChangeSettings(xml));
   EXPECT_EQ(xml, before);
+}
+
+// The validity dates refuse a typed date naming their own caption.
+TEST_F(Scheduler, ValidityDatesRefuseATypedDateNamingTheirField)
+{
+  TSchedulerForm form;
+  DateFieldTabs::expectRefusalNamesField(form.dtpLegalFrom, QStringLiteral("Валидно от"));
+  DateFieldTabs::expectRefusalNamesField(form.dtpLegalTo, QStringLiteral("Валидно до"));
 }
 
 } // namespace SchedulerTest

@@ -154,8 +154,9 @@ TEST_F(Editor, DraggingInTheTreeFollowsTheEditorsRules)
   }
 }
 
-// Enter on any button of the shell's settings dialogs is their "Запис",
-// never a side command (a file, a colour, a font, a bar added or removed).
+// Enter in the shell's settings dialogs is their "Запис", never a side
+// command (a file, a colour, a font, a bar added or removed); Enter on a
+// button tabbed to presses that button.
 TEST_F(Editor, EnterInTheSettingsDialogsPressesOnlyTheirSaveButton)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
@@ -167,7 +168,7 @@ TEST_F(Editor, EnterInTheSettingsDialogsPressesOnlyTheirSaveButton)
   TQorDesktopSet desktop;
   for (QDialog* dialog : {static_cast<QDialog*>(&bars), static_cast<QDialog*>(&bandDialog),
                           static_cast<QDialog*>(&desktop)}) {
-    ModalDriver::expectEnterOnlyAccepts(*dialog, QStringLiteral("Запис"));
+    ModalDriver::expectEnterRule(*dialog, QStringLiteral("Запис"));
     dialog->hide();
   }
 }

@@ -43,8 +43,10 @@ TEST(DateOfTypedText, TakesAWholeDateWithOrWithoutDots)
       {"1502202", QDate()},
       {"150220261", QDate()},
       {"15-02-2026", QDate()},
-      {"2026-02-15", QDate()},
-      {"15.02.2026 10:00", QDate()},
+      // As a date cell reads its text: the ISO spelling, and a time after
+      // the date, which a date does not keep.
+      {"2026-02-15", QDate(2026, 2, 15)},
+      {"15.02.2026 10:00", QDate(2026, 2, 15)},
       {"", QDate()},
       {"утре", QDate()},
   };
@@ -282,6 +284,38 @@ TEST_F(PickerWindow, AFieldWithoutADateIsEmptyTakesADateAndOpensItsCalendarOnTod
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
 }
 
+// A refused text stays in the field to be corrected while its message is
+// up (the message's window takes the focus and gives it back), in a field
+// with a date and in one that starts empty alike: after Enter, and when the
+// window's accept (TakeTypedDates) brings it back after the field was left.
+TEST_F(PickerWindow, ARefusedTextStaysWhileItsMessageIsUpWithOrWithoutADate)
+{
+  const auto messageWindowComesAndGoes = [this] {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(picker, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(picker, &in);
+  };
+  for (const bool blank : {false, true}) {
+    SCOPED_TRACE(blank ? "a field that starts empty" : "a field with a date");
+    if (blank)
+      picker->SetAllowsNoDate(true);
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(picker, QStringLiteral("31.02.2026"));
+    QTest::keyClick(picker, Qt::Key_Return);
+    messageWindowComesAndGoes();
+    EXPECT_TRUE(picker->IsTyping());
+    EXPECT_EQ(picker->findChild<QLineEdit*>()->text(), QStringLiteral("31.02.2026")) << "after Enter";
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(TakeTypedDates(&dialog));
+    messageWindowComesAndGoes();
+    EXPECT_TRUE(picker->IsTyping());
+    EXPECT_EQ(picker->findChild<QLineEdit*>()->text(), QStringLiteral("31.02.2026")) << "after the accept";
+    QTest::keyClick(picker, Qt::Key_Escape);
+  }
+}
+
 TEST_F(PickerWindow, AFieldThatNeedsADateRefusesAnEmptyText)
 {
   QTest::keyClick(picker, Qt::Key_End);
@@ -291,5 +325,89 @@ TEST_F(PickerWindow, AFieldThatNeedsADateRefusesAnEmptyText)
   EXPECT_EQ(picker->Date(), QDate(2026, 12, 17));
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Въведете дата."))) << QuietProcessingMessage.toStdString();
 }
+
+// Tab and Shift+Tab leave a date field at once whatever it shows (a date, a
+// blank, a date typed or half typed), the typed text taken or refused with a
+// message naming the field; the next keys go to the field the focus moved to.
+struct TabCase {
+  const char* name;
+  bool blank;        // a field that starts without a date
+  const char* typed; // "" types nothing
+  bool backwards;    // Shift+Tab
+  QDate date;        // what the field holds afterwards (invalid: no date)
+  bool refused;
+};
+
+inline void PrintTo(const TabCase& c, std::ostream* os) { *os << c.name; }
+
+class TabLeavesTheField : public ::testing::TestWithParam<TabCase> {
+protected:
+  ModalDriver::PlatformLimitWarningsAllowed platform_;
+  void SetUp() override
+  {
+    SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    QuietProcessing = true;
+    QuietProcessingMessage.clear();
+  }
+  void TearDown() override
+  {
+    QuietProcessing = false;
+    QuietProcessingMessage.clear();
+    SetQorNow(QDateTime());
+  }
+};
+
+TEST_P(TabLeavesTheField, WhateverItShows)
+{
+  const TabCase& c = GetParam();
+  QDialog dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* before = new QLineEdit(&dialog);
+  auto* picker = new TQorDateTimePicker(QDate(2026, 12, 17), &dialog);
+  picker->setCalendarPopup(true);
+  picker->SetCaption(QStringLiteral("ЛК Дата"));
+  if (c.blank)
+    picker->SetAllowsNoDate(true);
+  auto* after = new QLineEdit(&dialog);
+  layout->addWidget(before);
+  layout->addWidget(picker);
+  layout->addWidget(after);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  picker->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+  QTest::keyClick(picker, Qt::Key_Tab, c.backwards ? Qt::ShiftModifier : Qt::NoModifier);
+  QApplication::processEvents();
+  QLineEdit* next = c.backwards ? before : after;
+  EXPECT_EQ(QApplication::focusWidget(), next) << "one Tab leaves the field";
+  EXPECT_EQ(picker->Date(), c.date);
+  const QString shown = picker->text();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+  EXPECT_EQ(next->text(), QStringLiteral("12")) << "the next keys go to the next field";
+  EXPECT_EQ(picker->text(), shown) << "and leave the date as it is";
+  if (c.refused) {
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"%1\" не е валидна дата за поле \"ЛК Дата\".")
+                                                    .arg(QString::fromLatin1(c.typed))))
+        << QuietProcessingMessage.toStdString();
+  } else {
+    EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  }
+  dialog.hide();
+  QApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TabLeavesTheField,
+    ::testing::Values(TabCase{"BlankTypedEightDigits", true, "15022026", false, QDate(2026, 2, 15), false},
+                      TabCase{"BlankTypedShortYearBackwards", true, "1.3.26", true, QDate(2026, 3, 1), false},
+                      TabCase{"BlankTypedNoDay", true, "31.02.2026", false, QDate(), true},
+                      TabCase{"BlankNothingTyped", true, "", false, QDate(), false},
+                      TabCase{"BlankNothingTypedBackwards", true, "", true, QDate(), false},
+                      TabCase{"DatedNothingTyped", false, "", false, QDate(2026, 12, 17), false},
+                      TabCase{"DatedNothingTypedBackwards", false, "", true, QDate(2026, 12, 17), false},
+                      TabCase{"DatedTypedDots", false, "15.02.2026", false, QDate(2026, 2, 15), false},
+                      TabCase{"DatedTypedHalf", false, "1502", false, QDate(2026, 12, 17), true}),
+    [](const ::testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });
 
 } // namespace QorDateTimePickerTest

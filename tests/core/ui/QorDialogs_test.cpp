@@ -236,9 +236,10 @@ QDialogButtonBox* okCancelBox(QDialog& dialog, QBoxLayout* row)
 
 } // namespace QorDialogsTest
 
-// Enter in an edit and on every other push button presses the accept button
-// or nothing; the first push button in the focus chain is a side command in
-// every case, which Enter pressed before.
+// Enter in an edit presses the accept button or nothing, and Enter on a
+// push button tabbed to presses that button (the side command, "Отказ", the
+// accept button itself); the first push button in the focus chain is a side
+// command in every case, which Enter in the edit pressed before.
 TEST(DialogEnter, PressesTheAcceptButtonOrNothing)
 {
   using namespace QorDialogsTest;
@@ -311,11 +312,12 @@ TEST(DialogEnter, PressesTheAcceptButtonOrNothing)
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
     c.build(dialog, row);
-    ModalDriver::expectEnterOnlyAccepts(dialog, c.accept, {edit});
-    // A push button the dialog adds while it is open takes no Enter either.
+    ModalDriver::expectEnterRule(dialog, c.accept, {edit});
+    // A push button the dialog adds while it is open takes Enter only while
+    // it has the focus, too.
     dialog.show();
     pushButton(dialog, row, "late")->show();
-    ModalDriver::expectEnterOnlyAccepts(dialog, c.accept, {edit});
+    ModalDriver::expectEnterRule(dialog, c.accept, {edit});
   }
 }
 
@@ -362,5 +364,42 @@ TEST(DialogEnter, AMessageBoxPressesTheDefaultItsMakerChose)
     const QAbstractButton* clicked = box->clickedButton();
     EXPECT_EQ(clicked ? clicked->objectName().toStdString() : std::string("none"),
               std::string(c.pressed ? c.pressed : "none"));
+  }
+}
+
+// A message box's answer is the button the user tabbed to and pressed Enter
+// on, whatever the default its maker chose: every button of every set of
+// buttons a box has, each with every default.
+TEST(DialogEnter, AMessageBoxAnswersTheButtonEnterIsPressedOn)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const TMsgDlgButtons sets[] = {
+      TMsgDlgButtons(mbYes) | mbNo,
+      TMsgDlgButtons(mbYes) | mbNo | mbCancel,
+      TMsgDlgButtons(mbOK) | mbCancel,
+      TMsgDlgButtons(mbAbort) | mbRetry | mbIgnore,
+      TMsgDlgButtons(mbYes) | mbYesToAll | mbNo | mbNoToAll | mbCancel,
+  };
+  const TMsgDlgBtn each[] = {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbYesToAll, mbNoToAll};
+  for (const TMsgDlgButtons buttons : sets) {
+    for (const TMsgDlgBtn chosen : each) {
+      if (!buttons.testFlag(chosen))
+        continue;
+      std::unique_ptr<QMessageBox> probe(CreateMessageDialogQor(QStringLiteral("Въпрос"), mtConfirmation, buttons, 0, chosen));
+      for (QAbstractButton* target : probe->buttons()) {
+        const QString name = target->objectName();
+        SCOPED_TRACE(testing::Message() << int(buttons) << " default " << int(chosen) << " on " << name.toStdString());
+        std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(QStringLiteral("Въпрос"), mtConfirmation, buttons, 0, chosen));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        QApplication::setActiveWindow(box.get());
+        auto* button = box->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        const QAbstractButton* clicked = box->clickedButton();
+        EXPECT_EQ(clicked ? clicked->objectName().toStdString() : std::string("none"), name.toStdString());
+      }
+    }
   }
 }

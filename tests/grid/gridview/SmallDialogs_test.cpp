@@ -166,8 +166,8 @@ TEST_F(SmallDialogs, FieldListEnablesAddOnlyWithASelectionAndCtrlEnterAccepts)
   EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 
-// Enter in the typed value and on the other button of the grid's small
-// dialogs presses their confirming button alone.
+// Enter in the typed value of the grid's small dialogs presses their
+// confirming button alone; Enter on a button tabbed to presses that button.
 TEST_F(SmallDialogs, EnterPressesOnlyTheConfirmingButton)
 {
   Quiet quiet;
@@ -190,7 +190,7 @@ TEST_F(SmallDialogs, EnterPressesOnlyTheConfirmingButton)
       {&unique, QStringLiteral("btnAdd"), {unique.EditName}},
   };
   for (const auto& c : cases) {
-    ModalDriver::expectEnterOnlyAccepts(*c.dialog, c.accept, c.at);
+    ModalDriver::expectEnterRule(*c.dialog, c.accept, c.at);
     c.dialog->hide();
   }
 }

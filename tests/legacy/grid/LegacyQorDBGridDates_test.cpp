@@ -7,14 +7,19 @@
 #include "GlobalVariablesU.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
+#include "GlobalUClock.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
+#include "QorDateTimePicker.h"
 #include "QorDBGrid.h"
 #include "SqlDataSet.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -171,6 +176,17 @@ TEST(GridCells, ATypedTextTheFieldRefusesStaysInTheCellForCorrection)
   ResetSessionVariables();
 }
 
+// The table of the date cells: one row dated 01.01.2026.
+void openOneDateRow(MemDataSet& table)
+{
+  table.addField(QStringLiteral("FromDate"), FieldType::Date);
+  table.addField(QStringLiteral("Comment"), FieldType::WideString, 20);
+  table.open();
+  table.append();
+  table.fieldByName(QStringLiteral("FromDate"))->setValue(QDate(2026, 1, 1));
+  table.post();
+}
+
 // A stored date in a cell of either grid: the editor shows it as the grid
 // does (dd.MM.yyyy), a typed date ended with Tab or Enter is stored as typed,
 // and a text that is no date gives one message and stays in the cell, the
@@ -196,12 +212,7 @@ TEST(GridDates, ADateTypedOverAStoredDateIsStoredAsTypedOrRefused)
                                                          QLatin1String(c.typed))
                        .toStdString());
       MemDataSet table;
-      table.addField(QStringLiteral("FromDate"), FieldType::Date);
-      table.addField(QStringLiteral("Comment"), FieldType::WideString, 20);
-      table.open();
-      table.append();
-      table.fieldByName(QStringLiteral("FromDate"))->setValue(QDate(2026, 1, 1));
-      table.post();
+      openOneDateRow(table);
       GridWindow gridWindow(legacy, table);
       ASSERT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
       const AnyGrid& grid = gridWindow.grid;
@@ -351,6 +362,155 @@ TEST(GridColumns, ATitleDragMovesTheColumnItself)
       EXPECT_EQ(kept, c.order) << "the layout kept is the order on screen";
     }
   }
+}
+
+// One reading of a typed date for a form's date field (the one date editor)
+// and for a date cell of either grid: each spelling is taken as the same date
+// by all three, or refused by all three with one message.
+struct DateSpelling {
+  const char* name;
+  const char* typed;
+  QDate date; // invalid: refused
+};
+
+inline void PrintTo(const DateSpelling& c, std::ostream* os) { *os << c.name; }
+
+class TypedDateSpellings : public ::testing::TestWithParam<DateSpelling> {
+protected:
+  ModalDriver::PlatformLimitWarningsAllowed platform_;
+  void SetUp() override
+  {
+    QuietProcessing = false; // a refusal comes up as a box
+    SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+  }
+  void TearDown() override
+  {
+    SetQorNow(QDateTime());
+    ResetSessionVariables();
+  }
+};
+
+// The date a form's date field holds after the text typed into it and Tab,
+// and the boxes shown meanwhile.
+QDate typedIntoField(const QString& typed, int* boxes)
+{
+  QDialog dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* picker = new TQorDateTimePicker(QDate(2026, 1, 1), &dialog);
+  picker->SetCaption(QStringLiteral("От дата"));
+  auto* next = new QLineEdit(&dialog);
+  layout->addWidget(picker);
+  layout->addWidget(next);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  picker->setFocus(Qt::TabFocusReason);
+  ModalDriver::CloseEveryModal closer([boxes](QWidget*) { ++*boxes; });
+  QTest::keyClicks(picker, typed);
+  QTest::keyClick(picker, Qt::Key_Return);
+  QApplication::processEvents();
+  const QDate date = picker->Date();
+  // A refused text stays to be corrected; Esc gives it up.
+  QTest::keyClick(picker, Qt::Key_Escape);
+  dialog.hide();
+  QApplication::processEvents();
+  return date;
+}
+
+// The date a grid's date cell holds after the text typed into it and Tab,
+// and the boxes shown meanwhile.
+QDate typedIntoCell(bool legacy, const QString& typed, int* boxes)
+{
+  MemDataSet table;
+  openOneDateRow(table);
+  GridWindow gridWindow(legacy, table);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
+  const AnyGrid& grid = gridWindow.grid;
+  const QModelIndex cell = grid.model->index(0, columnOf(grid.model, QStringLiteral("FromDate")));
+  QLineEdit* line = openEditor(grid, cell);
+  EXPECT_NE(line, nullptr) << "a text editor is open";
+  if (!line)
+    return QDate();
+  ModalDriver::CloseEveryModal closer([boxes](QWidget*) { ++*boxes; });
+  line->selectAll();
+  QTest::keyClicks(line, typed);
+  QTest::keyClick(line, Qt::Key_Tab);
+  QApplication::processEvents();
+  if (QLineEdit* kept = lineOf(grid.view->indexWidget(cell))) {
+    QTest::keyClick(kept, Qt::Key_Escape);
+    QApplication::processEvents();
+  }
+  table.checkBrowseMode();
+  return table.fieldByName(QStringLiteral("FromDate"))->asDateTime().date();
+}
+
+TEST_P(TypedDateSpellings, AFieldAndTheCellsOfBothGridsTakeOrRefuseItAlike)
+{
+  const DateSpelling& c = GetParam();
+  const QString typed = QString::fromUtf8(c.typed);
+  const QDate before(2026, 1, 1);
+  const QDate expected = c.date.isValid() ? c.date : before;
+  const int expectedBoxes = c.date.isValid() ? 0 : 1;
+  int boxes = 0;
+  EXPECT_EQ(typedIntoField(typed, &boxes), expected) << "a form's date field";
+  EXPECT_EQ(boxes, expectedBoxes) << "a form's date field";
+  for (const bool legacy : {true, false}) {
+    SCOPED_TRACE(legacy ? "the legacy grid's date cell" : "the newer grid's date cell");
+    boxes = 0;
+    EXPECT_EQ(typedIntoCell(legacy, typed, &boxes), expected);
+    EXPECT_EQ(boxes, expectedBoxes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, TypedDateSpellings,
+    ::testing::Values(DateSpelling{"Dotted", "15.02.2026", QDate(2026, 2, 15)},
+                      DateSpelling{"DottedShort", "5.2.2026", QDate(2026, 2, 5)},
+                      DateSpelling{"EightDigits", "15022026", QDate(2026, 2, 15)},
+                      DateSpelling{"EightDigitsLeapDay", "29022028", QDate(2028, 2, 29)},
+                      DateSpelling{"TwoDigitYear", "1.3.26", QDate(2026, 3, 1)},
+                      DateSpelling{"TwoDigitYearLastCentury", "1.3.80", QDate(1980, 3, 1)},
+                      DateSpelling{"OneDigitYear", "1.3.6", QDate(2006, 3, 1)},
+                      DateSpelling{"IsoDate", "2026-02-15", QDate(2026, 2, 15)},
+                      DateSpelling{"ThreeDigitYear", "15.02.026", QDate()},
+                      DateSpelling{"DayTheMonthLacks", "31.02.2026", QDate()},
+                      DateSpelling{"EightDigitsNoDay", "31022026", QDate()},
+                      DateSpelling{"MonthThirteen", "15.13.2026", QDate()},
+                      DateSpelling{"SevenDigits", "1502202", QDate()},
+                      DateSpelling{"SixDigits", "150226", QDate()},
+                      DateSpelling{"Dashes", "15-02-2026", QDate()},
+                      DateSpelling{"Letters", "abc", QDate()}),
+    [](const ::testing::TestParamInfo<DateSpelling>& info) { return std::string(info.param.name); });
+
+// The question that deletes the current row in either grid comes up with No
+// focused: Enter keeps the row, Yes tabbed to and Enter deletes it.
+TEST(GridRows, TheDeleteQuestionOfEitherGridHasNoFocused)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QuietProcessing = false;
+  for (const bool legacy : {true, false}) {
+    SCOPED_TRACE(legacy ? "legacy grid" : "newer grid");
+    MemDataSet table;
+    openOneDateRow(table);
+    table.append();
+    table.post();
+    GridWindow gridWindow(legacy, table);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
+    for (const char* answerOn : {"", "Yes"}) {
+      QString question, focused;
+      ModalDriver::answerNextQuestionWithEnter(&question, &focused, answerOn);
+      const int before = table.recordCount();
+      if (legacy)
+        static_cast<Legacy::TQorDBGrid*>(gridWindow.grid.view)->DeleteCurrent();
+      else
+        static_cast<TQorDBGrid*>(gridWindow.grid.view)->DelRow();
+      EXPECT_EQ(question, legacy ? QStringLiteral("Да бъде ли изтрит текущия запис?")
+                                 : QStringLiteral("Желаете ли да изтриете текущия ред?"));
+      EXPECT_EQ(focused, QStringLiteral("No"));
+      EXPECT_EQ(table.recordCount(), *answerOn ? before - 1 : before) << answerOn;
+    }
+  }
+  ResetSessionVariables();
 }
 
 } // namespace LegacyQorDBGridDatesTest

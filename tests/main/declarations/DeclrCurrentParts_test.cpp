@@ -1,6 +1,13 @@
 #include "DeclrCurrentParts.h"
 
+#include "GlobalVariablesU.h"
+#include "MemDataSet.h"
+#include "ModalDriver.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QTest>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -8,6 +15,33 @@
 #include <gtest/gtest.h>
 
 namespace DeclrCurrentPartsTest {
+
+// "Желаете ли да изтриете записа?" of a current-data window comes up with No
+// focused: Enter keeps the row, and Yes (tabbed to) deletes it.
+TEST(DeclrCurrentParts, TheDeleteQuestionHasNoFocused)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const bool quiet = QuietProcessing;
+  QuietProcessing = false;
+  MemDataSet table;
+  table.addField(QStringLiteral("Name"), FieldType::WideString, 20);
+  table.open();
+  for (const char* name : {"Петров", "Иванов"}) {
+    table.append();
+    table.fieldByName(QStringLiteral("Name"))->setAsString(QString::fromUtf8(name));
+    table.post();
+  }
+  for (const char* answerOn : {"", "Yes"}) {
+    QString question, focused;
+    ModalDriver::answerNextQuestionWithEnter(&question, &focused, answerOn);
+    const int before = table.recordCount();
+    DeleteDeclrRow(table);
+    EXPECT_EQ(question, QStringLiteral("Желаете ли да изтриете записа?"));
+    EXPECT_EQ(focused, QStringLiteral("No"));
+    EXPECT_EQ(table.recordCount(), *answerOn ? before - 1 : before) << answerOn;
+  }
+  QuietProcessing = quiet;
+}
 
 TEST(DeclrCurrentParts, RefusedWritesReloadOnceAfterTheCommandAndAgainLater)
 {

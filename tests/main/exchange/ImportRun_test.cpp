@@ -11,7 +11,10 @@
 #include "GlobalUText.h"
 #include "IdentValidators.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTest>
 #include <QLibrary>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -419,6 +422,24 @@ TEST_F(ImportCompany, IntrastatTabHeaderBecomesHeaderRowZero)
             (QStringList{"01012030|DE|FR|150|2|1100|0", "01012031|IT|IT|75|null|550|0"}));
 }
 
+// A file's date is read as files were always read: dotted or ISO. Eight
+// digits are no date in a file (a typed date's "ddMMyyyy" is the keyboard's
+// shortcut), so "20111205", a date written year first, is refused rather than
+// taken as 20.11.1205, and "05032021" too.
+TEST_F(ImportCompany, IntrastatDocumentDatesOfEightDigitsAreRefused)
+{
+  for (const char* docDate : {"20111205", "05032021"}) {
+    SCOPED_TRACE(docDate);
+    exec(QStringLiteral("delete from \"IntraStatS\""));
+    QuietProcessingMessage.clear();
+    const std::string line = std::string("01012030|DE|11|1|EXW|3|1|22|150|2|1000|1100|") + docDate + "|ФАКТУРА|17";
+    EXPECT_FALSE(ImportIntraStatSBarFile(writeLines({QString::fromUtf8(line)}), kImportWindows));
+    EXPECT_EQ(count(QStringLiteral("IntraStatS")), 0);
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("грешка при поглъщане на ред No 1")))
+        << QuietProcessingMessage.toStdString();
+  }
+}
+
 TEST_F(ImportCompany, IntrastatHeaderWithoutSequenceNumberChangesNothing)
 {
   exec(QStringLiteral("insert into \"IntraStatS\" (\"Kod\", \"ExportNo\") values ('1', 0)"));
@@ -500,6 +521,43 @@ TEST_F(ImportCompany, ClearingAsksOnlyWhenThereAreCurrentRows)
     EXPECT_TRUE(c.clear()) << c.table;
     EXPECT_EQ(count(table), 1) << c.table; // the row that is not current stays
   }
+}
+
+// Every question that clears current data (before an import, before a sent
+// batch is copied or returned, the income certificate's current period) comes
+// up with No focused: Enter, the user's key for the focused answer, keeps the
+// rows.
+TEST_F(ImportCompany, EveryClearingQuestionHasNoFocusedAndEnterKeepsTheRows)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  struct Case {
+    bool (*clear)();
+    const char* table;
+    const char* column;
+  };
+  const Case cases[] = {{ClearCurrentDeclr1, "DravoBasic", "Status"},     {ClearCurrentDeclr6, "Declr6", "Status"},
+                        {ClearCurrentRegDog, "RegDog", "Status"},         {ClearCurrentDeclr3, "Declr3", "Status"},
+                        {ClearCurrentCompens, "Compens", "ExportNo"},     {ClearCurrentIntraStatS, "IntraStatS", "ExportNo"},
+                        {ClearCurrentIntraStatR, "IntraStatR", "ExportNo"}, {ClearCurrentDeclr12015, "Declr1_2015", "Status"},
+                        {ClearCurrentSpr73_6, "Spr73_6", nullptr},        {AskClearCurrentSpr73_6, "Spr73_6", nullptr}};
+  const bool quiet = QuietProcessing;
+  QuietProcessing = false; // the question comes up as a box
+  for (const Case& c : cases) {
+    const QString table = QLatin1String(c.table);
+    if (c.column)
+      exec(QStringLiteral("insert into %1 (%2) values (0)").arg(QuoteIdent(table), QuoteIdent(QLatin1String(c.column))));
+    else
+      exec(QStringLiteral("insert into \"Spr73_6\" (\"ID__Spr73_6_Period\") values (%1)")
+               .arg(GetCurrentSpr73_6Period(true)));
+    const int before = count(table);
+    QString question, focused;
+    ModalDriver::answerNextQuestionWithEnter(&question, &focused);
+    EXPECT_FALSE(c.clear()) << c.table;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Да се изтрият ли"))) << c.table << " " << question.toStdString();
+    EXPECT_EQ(focused, QStringLiteral("No")) << c.table;
+    EXPECT_EQ(count(table), before) << c.table;
+  }
+  QuietProcessing = quiet;
 }
 
 TEST_F(ImportCompany, MissingFileSaysSoAndKeepsTheCurrentRows)

@@ -1,4 +1,5 @@
 #include "UserReports.h"
+#include "DateFieldTabs.h"
 #include "OperatorReports.h"
 #include "ProtocolBinding.h"
 
@@ -390,6 +391,14 @@ TEST_F(UserReports, OperatorReportGetsThePeriodAsTyped)
   form.btnReport->click();
   EXPECT_EQ(from, QDate(2026, 2, 15));
   EXPECT_EQ(to, QDate(2026, 3, 31));
+}
+
+// The period's date fields refuse a typed date naming their own caption.
+TEST_F(UserReports, PeriodDatesRefuseATypedDateNamingTheirField)
+{
+  TVaziruv reports(true);
+  DateFieldTabs::expectRefusalNamesField(reports.DateFrom, QStringLiteral("От дата"));
+  DateFieldTabs::expectRefusalNamesField(reports.DateTo, QStringLiteral("До дата"));
 }
 
 } // namespace UserReportsTest

@@ -1,9 +1,11 @@
 #include "EmployerForm.h"
 
+#include "DateFieldTabs.h"
 #include "Declr12015Fixture.h"
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "ModalDriver.h"
+#include "QorDateTimePicker.h"
 #include "ReferenceData.h"
 #include "SqlHelpers.h"
 
@@ -20,6 +22,16 @@ protected:
   {
     return qobject_cast<QLineEdit*>(form.editorOf(QString::fromLatin1(field)));
   }
+  TQorDateTimePicker* date(TEmployer& form, const char* field)
+  {
+    return qobject_cast<TQorDateTimePicker*>(form.editorOf(QString::fromLatin1(field)));
+  }
+  // Types text into a date field as a user does, key by key.
+  void type(TQorDateTimePicker* field, const char* text)
+  {
+    field->setFocus();
+    QTest::keyClicks(field, QString::fromUtf8(text));
+  }
   QComboBox* combo(TEmployer& form, const char* field)
   {
     return qobject_cast<QComboBox*>(form.editorOf(QString::fromLatin1(field)));
@@ -34,7 +46,9 @@ TEST_F(EmployerForm, ShowsAndSavesTheEmployerRow)
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Служебни данни"));
   EXPECT_EQ(edit(form, "Bulstat")->text(), QStringLiteral("123456786"));
   EXPECT_EQ(edit(form, "Upravitel")->text(), QStringLiteral("Фирма ООД"));
-  EXPECT_EQ(edit(form, "EmpLKD")->text(), QStringLiteral("02.11.2019"));
+  ASSERT_NE(date(form, "EmpLKD"), nullptr) << "the one date editor";
+  EXPECT_EQ(date(form, "EmpLKD")->Date(), QDate(2019, 11, 2));
+  EXPECT_EQ(date(form, "EmpLKD")->text(), QStringLiteral("02.11.2019"));
   EXPECT_EQ(combo(form, "PredstFlagEGN")->currentText(), QStringLiteral("ЛНЧ"));
   EXPECT_EQ(combo(form, "TPnaDravo")->count(), 28);
 
@@ -59,13 +73,14 @@ TEST_F(EmployerForm, ShowsAndSavesTheEmployerRow)
   EXPECT_EQ(scalar(QStringLiteral("select \"Upravitel\" from \"Employer\"")).toString(), QStringLiteral("Фирма ООД"));
 }
 
-// Enter in a typed field and on every other button is "Запис": never
-// "Избор на Код НКИД" or another chooser over what was typed.
+// Enter in a typed field is "Запис": never "Избор на Код НКИД" or another
+// chooser over what was typed; Enter on a button tabbed to ("Отказ", a
+// chooser) presses that button.
 TEST_F(EmployerForm, EnterSavesWhatWasTyped)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
   TEmployer form(db());
-  ModalDriver::expectEnterOnlyAccepts(form, QStringLiteral("btnOK"), {edit(form, "NKID"), edit(form, "Upravitel")});
+  ModalDriver::expectEnterRule(form, QStringLiteral("btnOK"), {edit(form, "NKID"), edit(form, "Upravitel")});
   form.show();
   edit(form, "Upravitel")->setText(QStringLiteral("Нов Управител"));
   EXPECT_EQ(ModalDriver::enterClicks(form, edit(form, "Upravitel")), QStringList{QStringLiteral("btnOK")});
@@ -79,11 +94,19 @@ TEST_F(EmployerForm, EmptyTableGetsItsRowAndAWrongDateIsRefused)
   TEmployer form(db());
   EXPECT_TRUE(edit(form, "Bulstat")->text().isEmpty());
   edit(form, "Bulstat")->setText(QStringLiteral("123456786"));
-  edit(form, "PredstLKD")->setText(QStringLiteral("31.02.2020"));
+  ASSERT_NE(date(form, "PredstLKD"), nullptr) << "the one date editor";
+  QuietProcessingMessage.clear();
+  type(date(form, "PredstLKD"), "31.02.2020");
   form.accept();
   EXPECT_NE(form.result(), QDialog::Accepted);
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Employer\"")).toInt(), 0);
-  edit(form, "PredstLKD")->setText(QStringLiteral("29.02.2020"));
+  // The refusal names the field of the two "ЛК дата" that is wrong.
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("\"31.02.2020\" не е валидна дата за поле \"%1\".")
+                                        .arg(date(form, "PredstLKD")->Caption()));
+  EXPECT_TRUE(date(form, "PredstLKD")->Caption().contains(QStringLiteral("ЛК дата")));
+  EXPECT_NE(date(form, "PredstLKD")->Caption(), date(form, "EmpLKD")->Caption());
+  EXPECT_EQ(date(form, "PredstLKD")->text(), QStringLiteral("31.02.2020")) << "kept to be corrected";
+  type(date(form, "PredstLKD"), "29.02.2020");
   form.accept();
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Employer\"")).toInt(), 1);
   EXPECT_EQ(scalar(QStringLiteral("select \"PredstLKD\" from \"Employer\"")).toString(), QStringLiteral("2020-02-29"));
@@ -99,11 +122,54 @@ TEST_F(EmployerForm, ADateIsTakenAsTypedWithOrWithoutDots)
                                       std::pair("5.02.26", "2026-02-05"), std::pair(" 01.12.2025 ", "2025-12-01")}) {
     SCOPED_TRACE(typed);
     TEmployer form(db());
-    edit(form, "EmpLKD")->setText(QString::fromUtf8(typed));
+    ASSERT_NE(date(form, "EmpLKD"), nullptr) << "the one date editor";
+    type(date(form, "EmpLKD"), typed);
     form.accept();
     ASSERT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(scalar(QStringLiteral("select \"EmpLKD\" from \"Employer\"")).toString(), QString::fromUtf8(stored));
   }
+}
+
+// Open and saved with no edit, each identity-card date gives back the text it
+// holds, whatever it is: a date, a date with a time, a text the field cannot
+// show, a date before the field's range, none.
+TEST_F(EmployerForm, StoredCardDatesComeBackUnchangedWhenNotEdited)
+{
+  const struct {
+    const char* name;
+    QVariant stored;
+  } cases[] = {{"iso", QStringLiteral("2019-11-02")},
+               {"with a time", QStringLiteral("2019-11-02 00:00:00")},
+               {"dotted text", QStringLiteral("02.11.2019")},
+               {"before the range", QStringLiteral("1700-01-01")},
+               {"none", QVariant()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec(QStringLiteral("update \"Employer\" set \"EmpLKD\" = ?, \"PredstLKD\" = ?"), {c.stored, c.stored});
+    TEmployer form(db());
+    form.accept();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    for (const char* field : {"EmpLKD", "PredstLKD"}) {
+      SCOPED_TRACE(field);
+      const QVariant back = scalar(QStringLiteral("select %1 from \"Employer\"").arg(QuoteIdent(QString::fromLatin1(field))));
+      EXPECT_EQ(back.isNull(), c.stored.isNull());
+      EXPECT_EQ(back.toString(), c.stored.toString());
+    }
+  }
+}
+
+// Each empty identity-card date, a date typed and Tab: the field is left at
+// once, a refused text named by its own field.
+TEST_F(EmployerForm, TabLeavesEachEmptyCardDate)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+  auto restore = qScopeGuard([] { SetQorNow(QDateTime()); });
+  exec(QStringLiteral("update \"Employer\" set \"EmpLKD\" = null, \"PredstLKD\" = null"));
+  TEmployer form(db());
+  DateFieldTabs::expectTabLeavesEachEmptyDateField(form);
+  EXPECT_EQ(form.findChildren<TQorDateTimePicker*>().size(), 2);
+  form.hide();
 }
 
 TEST_F(EmployerForm, EscOrCloseWithUnsavedChangesAsksWhetherToSave)

@@ -9,6 +9,7 @@
 #include "DataModules.h"
 #include "MinIncomesForm.h"
 #include "ModalDriver.h"
+#include "QorDateTimePicker.h"
 #include "UStatusBarSec.h"
 
 #include <QCalendarWidget>
@@ -282,9 +283,12 @@ TEST_F(ReferenceWindows, EmployerButtonsStoreWhatWasPicked)
     calendar->setSelectedDate(QDate(2021, 5, 7));
     w->findChild<QPushButton*>(QStringLiteral("ChooseBtn"))->click();
   });
-  edit("EmpLKD")->setText(QStringLiteral("02.11.2019"));
+  auto* cardDate = form.findChild<TQorDateTimePicker*>(QStringLiteral("edEmpLKD"));
+  ASSERT_NE(cardDate, nullptr) << "the one date editor";
+  cardDate->SetDate(QDate(2019, 11, 2));
   form.findChild<QToolButton*>(QStringLiteral("btnDateEmpLKD"))->click();
-  EXPECT_EQ(edit("EmpLKD")->text(), QStringLiteral("07.05.2021"));
+  EXPECT_EQ(cardDate->Date(), QDate(2021, 5, 7));
+  EXPECT_EQ(cardDate->text(), QStringLiteral("07.05.2021"));
 
   ModalDriver::onNextModal([](QWidget* w) {
     auto* tree = qobject_cast<TCodeTreeForm*>(w);

@@ -183,6 +183,8 @@ TEST_F(DescPrintCommandsTest, DeleteAsksOnceAndRebuildsOnceAndDropMovesToTheEndI
   window->MenuAction(S("M_2"))->trigger();
   ASSERT_EQ(ScriptedAnswers::answered().size(), 2);
   EXPECT_EQ(ScriptedAnswers::answered().last(), S("Сигурни ли сте, че желаете да изтриете компонента/ компонените?"));
+  ASSERT_FALSE(ScriptedAnswers::asked().isEmpty());
+  EXPECT_EQ(ScriptedAnswers::asked().last().defaultButton, mbNo) << "Enter keeps what would be deleted";
   EXPECT_EQ(names(*window), QStringList{S("Страница 2")});
   EXPECT_EQ(window->rebuilds, 1);
   EXPECT_FALSE(window->ViewText().contains(S("Заглавие")));

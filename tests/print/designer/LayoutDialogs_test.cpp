@@ -270,9 +270,9 @@ TEST_F(LayoutDialogs, ImageButtonsTakeAPositionAFieldAndAPicture)
   EXPECT_EQ(TPrintImageAtr::PictureFilters().constFirst(), S("All Formats (*.jpg *.jpeg *.bmp)"));
 }
 
-// Enter in a typed name and on every other button of the designer's
-// dialogs presses their confirming button, never a colour, a font, a file
-// or a chooser.
+// Enter in a typed name of the designer's dialogs presses their confirming
+// button, never a colour, a font, a file or a chooser; Enter on a button
+// tabbed to presses that button.
 TEST_F(LayoutDialogs, EnterPressesOnlyTheConfirmingButton)
 {
   ModalDriver::PlatformLimitWarningsAllowed allowed;
@@ -294,7 +294,7 @@ TEST_F(LayoutDialogs, EnterPressesOnlyTheConfirmingButton)
     QList<QWidget*> typed;
     if (auto* edit = c.dialog->findChild<QLineEdit*>(); edit && edit->isVisible() && !edit->isReadOnly())
       typed << edit;
-    ModalDriver::expectEnterOnlyAccepts(*c.dialog, c.accept, typed);
+    ModalDriver::expectEnterRule(*c.dialog, c.accept, typed);
     c.dialog->hide();
   }
 }

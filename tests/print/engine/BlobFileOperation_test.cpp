@@ -7,6 +7,7 @@
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "PrintData.h"
+#include "PrintOutput.h"
 #include "PrintStart.h"
 #include "QStringPrint.h"
 #include "QorCommonU.h"
@@ -20,6 +21,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <cerrno>
 
@@ -431,6 +434,41 @@ TEST(BlobFileOperationReadings, TheEngineRunsWhatTheDesignerWritesAndEachKeepsIt
     TBlobFileOperation runRead(context);
     EXPECT_THROW(runRead.LoadFromXML(element), EConvertError) << attribute;
   }
+}
+
+// The print's questions before a file is overwritten come up with No
+// focused: Enter keeps the file.
+TEST_F(BlobFileOperation, OverwriteQuestionsOfThePrintHaveNoFocused)
+{
+  const QString target = folder + S("/док.txt");
+  WriteAll(target, "старо");
+  const struct {
+    const char* name;
+    std::function<void()> ask;
+    QString question;
+  } cases[] = {
+      {"ConfirmOverwrite", [&] { ConfirmOverwrite(target); }, S("Да се презапише ли ") + target},
+      {"BlobOperation",
+       [&] {
+         TPrintContext context;
+         context.master = &master;
+         TBlobFileOperation op(context);
+         op.LoadFromXML(operation(S("SourceLocation=\"Doc\" DestLocation=\"%1\" WarnOnExistingFile=\"True\"").arg(target)));
+         op.Execute();
+       },
+       S("Файлът %1 вече съществува! Желаете ли да го препокриете?").arg(target)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedAnswers::clear();
+    c.ask();
+    const QList<ScriptedAnswers::AskedQuestion> asked = ScriptedAnswers::asked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, c.question);
+    EXPECT_EQ(asked[0].defaultButton, mbNo);
+    EXPECT_EQ(ReadAll(target), QByteArray("старо"));
+  }
+  ScriptedAnswers::clear();
 }
 
 } // namespace BlobFileOperationTest

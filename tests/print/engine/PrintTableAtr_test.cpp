@@ -402,6 +402,8 @@ TEST_F(PrintTableAtrDialog, ColumnsAreAddedFromTheChooserAndRemovedAfterTheQuest
   ScriptedAnswers::push(mrYes);
   dialog->DeleteColumns();
   EXPECT_EQ(ScriptedAnswers::answered().last(), S("Желаете ли да изтриете избраните полета?"));
+  ASSERT_FALSE(ScriptedAnswers::asked().isEmpty());
+  EXPECT_EQ(ScriptedAnswers::asked().last().defaultButton, mbNo) << "Enter keeps what would be deleted";
   ASSERT_EQ(dialog->lvFields->topLevelItemCount(), 2);
   EXPECT_EQ(dialog->lvFields->topLevelItem(0)->text(0), S("Сума"));
   EXPECT_EQ(GridValue(*dialog->grid, "Физическо име"), QStringLiteral("Amount"));

@@ -281,14 +281,14 @@ TEST_F(ReForm, PrintIsTitledWithTheBlanksName)
   EXPECT_EQ(sink.texts.join(QString()), QStringLiteral("Здравей, {Name}"));
 }
 
-// The blank editor has no confirming button: Enter in the fixed width and
-// on its adding buttons adds nothing.
+// The blank editor has no confirming button: Enter in the fixed width adds
+// nothing; Enter on an adding button tabbed to presses that button.
 TEST_F(ReForm, EnterPressesNoButton)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
   TSprDescription description;
   TReForm form(nullptr, &description);
-  ModalDriver::expectEnterOnlyAccepts(form, QString(), {form.WidthEdit});
+  ModalDriver::expectEnterRule(form, QString(), {form.WidthEdit});
 }
 
 TEST_F(ReForm, ADescriptionKeepsItsBlankAndSettingsInItsTunes)

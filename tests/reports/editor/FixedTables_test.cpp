@@ -458,6 +458,8 @@ TEST_F(FixedTablesTabTest, NewTableEnablesTheToolsAndDeletingTheOnlyColumnDisabl
   tab.ToolButton1Click();
   EXPECT_EQ(ScriptedAnswers::answered(),
             QStringList{"Сигурни ли сте че искате да изтриете съществуващата\rфиксирана таблица?"});
+  ASSERT_FALSE(ScriptedAnswers::asked().isEmpty());
+  EXPECT_EQ(ScriptedAnswers::asked().last().defaultButton, mbNo) << "Enter keeps what would be deleted";
   EXPECT_EQ(tab.Editing().RowCount(), 3);
 
   // Column f0 goes, then the only column left: the table is gone.

@@ -297,8 +297,9 @@ TEST_F(FormulaDialogsTest, TranslationAndReservedWordsFromTheFormulaWindow)
   EXPECT_EQ(memo.Text(), "If F.Bro.F > 5 then Result");
 }
 
-// Enter in the typed length and on every other button of a formula aid
-// presses its confirming button; the translation window has none.
+// Enter in the typed length of a formula aid presses its confirming button
+// (the translation window has none); Enter on a button tabbed to presses
+// that button.
 TEST_F(FormulaDialogsTest, EnterPressesOnlyTheConfirmingButton)
 {
   TChop chop;
@@ -318,7 +319,7 @@ TEST_F(FormulaDialogsTest, EnterPressesOnlyTheConfirmingButton)
       {&memo, QStringLiteral("Ok"), {}},
   };
   for (const auto& c : cases) {
-    ModalDriver::expectEnterOnlyAccepts(*c.dialog, c.accept, c.at);
+    ModalDriver::expectEnterRule(*c.dialog, c.accept, c.at);
     c.dialog->hide();
   }
 }

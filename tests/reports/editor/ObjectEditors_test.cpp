@@ -241,6 +241,8 @@ TEST_F(ObjectEditorsWindows, ListModeCopiesAndDeletesObjects)
   EXPECT_EQ(ScriptedAnswers::answered(),
             (QStringList{"Сигурни ли сте че искате да изтриете обекта\"CopyOfA\" ?",
                          "Сигурни ли сте че искате да изтриете обекта\"CopyOfA\" ?"}));
+  ASSERT_FALSE(ScriptedAnswers::asked().isEmpty());
+  EXPECT_EQ(ScriptedAnswers::asked().last().defaultButton, mbNo) << "Enter keeps what would be deleted";
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(editor.Mem()->recordCount(), 1);
   ScriptedAnswers::push(mrYes);

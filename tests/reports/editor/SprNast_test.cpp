@@ -121,8 +121,9 @@ TEST_F(TSprNastFixture, AReportWithoutTunesOpensOnTheDefaultsAndWritesNothing)
   EXPECT_EQ(pages, (QStringList{"Файлове", "Текст", "Печат", "Страници", "Други", "Макетиран Excel"}));
 }
 
-// The settings window has no confirming button: Enter in a number and on
-// its buttons (descriptions, saving the report, choosing files) presses none.
+// The settings window has no confirming button: Enter in a number presses
+// none of its buttons (descriptions, saving the report, choosing files);
+// Enter on one of them tabbed to presses that one.
 TEST_F(TSprNastFixture, EnterPressesNoButton)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
@@ -137,7 +138,7 @@ TEST_F(TSprNastFixture, EnterPressesNoButton)
       typed << w;
   }
   ASSERT_FALSE(typed.isEmpty());
-  ModalDriver::expectEnterOnlyAccepts(window, QString(), typed);
+  ModalDriver::expectEnterRule(window, QString(), typed);
 }
 
 TEST_F(TSprNastFixture, StoredTunesOpenAsWritten)

@@ -54,15 +54,18 @@ protected:
   QString chosen;
 };
 
-// Enter in the picture's name and on the adding, loading and saving buttons
-// presses none of them: the window has no confirming button.
+// Enter in the picture's name presses none of the adding, loading and
+// saving buttons: the window has no confirming button; Enter on one of them
+// tabbed to presses that one.
 TEST_F(TNoEndPrintEditFixture, EnterPressesNoButton)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
   TNoEndPrintEdit editor(nullptr, &description, &fields);
   editor.FldList->item(0)->setSelected(true);
-  ModalDriver::expectEnterOnlyAccepts(editor, QString(), {editor.Picture});
-  EXPECT_TRUE(editor.layout().rows.empty());
+  editor.show();
+  EXPECT_TRUE(ModalDriver::enterClicks(editor, editor.Picture).isEmpty());
+  EXPECT_TRUE(editor.layout().rows.empty()) << "Enter in the name adds nothing";
+  ModalDriver::expectEnterRule(editor, QString(), {editor.Picture});
 }
 
 TEST_F(TNoEndPrintEditFixture, RowsComeFromTheButtonsAndGoToTheTunesOnClose)

@@ -6,6 +6,8 @@
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
 
+#include "QorDateTimePicker.h"
+#include <QDialog>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -300,6 +302,23 @@ TEST_F(SprExpl, TheExportCreatesTheTablesOfAnEmptyFolderAndShowsTheWindow)
   // The view was saved for the operator on closing.
   ASSERT_TRUE(q.exec(QStringLiteral("select FieldsSet, SelNode from OpSNast where OpID = 1")) && q.next());
   EXPECT_EQ(q.value(0).toString(), QStringLiteral("400;100;100;"));
+}
+
+// The search's two date fields each name their own caption in a refusal.
+TEST_F(SprExpl, TheSearchDatesAreNamedByTheirCaptions)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  auto w = window(true);
+  QStringList captions;
+  QTimer::singleShot(0, [&] {
+    QWidget* form = QApplication::activeModalWidget();
+    ASSERT_NE(form, nullptr);
+    for (TQorDateTimePicker* date : form->findChildren<TQorDateTimePicker*>())
+      captions << date->Caption();
+    static_cast<QDialog*>(form)->reject();
+  });
+  w->btnFind->click();
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("От дата"), QStringLiteral("До дата")}));
 }
 
 } // namespace TSprExplTest

@@ -1,6 +1,7 @@
 #include "CompensDataForm.h"
 #include "CompensExpForm.h"
 #include "CompensHeadForm.h"
+#include "DateFieldTabs.h"
 
 #include "BenefitBindings.h"
 #include "BenefitFiles.h"
@@ -291,11 +292,8 @@ TEST_F(CompensForms, HeaderDialogShowsTheEmployerAndGivesBackTheChanges)
   EXPECT_EQ(dialog.edit(QStringLiteral("CompName"))->text(), QStringLiteral("Фирма"));
   EXPECT_EQ(dialog.DateTimePicker1->date(), QDate(2023, 5, 20));
   dialog.edit(QStringLiteral("EmpName"))->setText(QStringLiteral("Георги Петров"));
-  dialog.pickDate = [](QDate& d) {
-    d = QDate(2020, 2, 3);
-    return true;
-  };
-  dialog.ChooseDate(QStringLiteral("EmpLKD"));
+  EXPECT_FALSE(dialog.date(QStringLiteral("EmpLKD"))->Date().isValid()) << "an empty date field";
+  dialog.date(QStringLiteral("EmpLKD"))->SetDate(QDate(2020, 2, 3));
   const CompensHeadData back = dialog.data();
   EXPECT_EQ(back.CompName, QStringLiteral("Фирма"));
   EXPECT_EQ(back.FlagDelegated, 1);
@@ -303,6 +301,29 @@ TEST_F(CompensForms, HeaderDialogShowsTheEmployerAndGivesBackTheChanges)
   EXPECT_EQ(back.EmpLKD, QDate(2020, 2, 3));
   EXPECT_FALSE(back.PredstLKD.isValid());
   EXPECT_TRUE(scalar(QStringLiteral("select \"EmpName\" from \"Employer\"")).isNull()); // nothing written back
+}
+
+// The identity-card dates of the header, empty: a date typed and Tab leaves
+// the field with the date taken, a refused one names its field.
+TEST_F(CompensForms, TabLeavesEachEmptyCardDateOfTheHeader)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TCompensHead dialog;
+  dialog.setData(LoadCompensHeadFromEmployer(db()));
+  DateFieldTabs::expectTabLeavesEachEmptyDateField(dialog);
+  dialog.hide();
+}
+
+// Enter in a field of the header sends ("Изпращане"); Enter on "Отказ"
+// tabbed to cancels.
+TEST_F(CompensForms, EnterInTheHeaderSendsAndOnAButtonPressesIt)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TCompensHead dialog;
+  dialog.setData(LoadCompensHeadFromEmployer(db()));
+  ModalDriver::expectEnterRule(dialog, QStringLiteral("btnSend"),
+                               {dialog.edit(QStringLiteral("CompName")), dialog.date(QStringLiteral("EmpLKD"))});
+  dialog.hide();
 }
 
 TEST_F(CompensForms, SendShowsTheHeaderDialogAndItsCancelStopsBeforeAnyFile)

@@ -1,4 +1,5 @@
 #include "CompensBatches.h"
+#include "CompensHeadForm.h"
 #include "CompensRecord.h"
 
 #include "BoxesWhileLocked.h"
@@ -6,12 +7,18 @@
 #include "DataModules.h"
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
+#include "ModalDriver.h"
 #include "ProgressMeanwhile.h"
 #include "SendingCopy.h"
 #include "SqlDataSet.h"
 #include "SqlHelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 
@@ -568,5 +575,93 @@ TEST_F(CompensSend, TheSendsMessagesWaitUntilTheLockIsGivenUp)
   EXPECT_EQ(user.shown().filter(QStringLiteral(" [free]")), user.shown()) << shown;
   EXPECT_TRUE(batches().isEmpty());
 }
+
+// The representative's identity-card date typed into the header dialog
+// "Заглавни данни" in each spelling, then "Изпращане": the date the field
+// takes is the date in POPP2015.txt (day, month, year), and a date the field
+// refuses keeps the dialog open with a message naming the field, so that no
+// typed date becomes the file's "no date" (30,12,1899).
+struct HeadDateCase {
+  const char* name;
+  const char* typed;
+  const char* written; // the date's fields in the header line; nullptr: refused
+};
+
+inline void PrintTo(const HeadDateCase& c, std::ostream* os) { *os << c.name; }
+
+class CompensHeadDate : public CompensSend, public ::testing::WithParamInterface<HeadDateCase> {};
+
+TEST_P(CompensHeadDate, ReachesThePoppFileAsTypedOrIsRefusedNamingTheField)
+{
+  const HeadDateCase& c = GetParam();
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  addCompens(sickLeave());
+  CompensSendSteps s = steps();
+  bool stayedOpen = false;
+  QStringList refusals;
+  s.header = [&](CompensHeadData& head) {
+    // The dialog's refusals come up as boxes; the send says the rest quietly.
+    QuietProcessing = false;
+    struct QuietAgain {
+      ~QuietAgain() { QuietProcessing = true; }
+    } quietAgain;
+    TCompensHead dialog;
+    dialog.setData(head);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.edit(QStringLiteral("PredstLKN"))->setText(QStringLiteral("645123987"));
+    auto* date = dialog.findChild<QWidget*>(QStringLiteral("edPredstLKD"));
+    EXPECT_NE(date, nullptr);
+    if (!date)
+      return false;
+    date->setFocus(Qt::TabFocusReason);
+    {
+      ModalDriver::CloseEveryModal closer([&refusals](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+          refusals << box->text();
+      });
+      QTest::keyClicks(date, QString::fromLatin1(c.typed));
+      QTest::mouseClick(dialog.btnSend, Qt::LeftButton);
+      for (int i = 0; i < 20 && dialog.isVisible() && refusals.isEmpty(); ++i)
+        QTest::qWait(10);
+    }
+    stayedOpen = dialog.isVisible();
+    if (stayedOpen) {
+      QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+      return false;
+    }
+    head = dialog.data();
+    return dialog.result() == QDialog::Accepted;
+  };
+  const CompensSendResult r = SendCompens(s);
+  if (c.written) {
+    ASSERT_EQ(r.outcome, SendOutcome::Sent) << refusals.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char(' ')).toStdString();
+    const QByteArray header = readFile(file("POPP2015.txt"));
+    EXPECT_TRUE(header.contains(QByteArray("\"645123987\",") + c.written + ",")) << header.toStdString();
+  } else {
+    EXPECT_TRUE(stayedOpen) << "the dialog stays open over the refused date";
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("\"%1\" не е валидна дата за поле \"Представляващ, ЛК дата\".")
+                                        .arg(QString::fromLatin1(c.typed))});
+    EXPECT_EQ(r.outcome, SendOutcome::Declined);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(exportNos(), QList<int>{0});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, CompensHeadDate,
+    ::testing::Values(HeadDateCase{"Dotted", "15.02.2026", "15,2,2026"},
+                      HeadDateCase{"EightDigits", "15022026", "15,2,2026"},
+                      HeadDateCase{"ShortDayMonthYear", "1.3.26", "1,3,2026"},
+                      HeadDateCase{"LeadingZeros", "01.03.2026", "1,3,2026"},
+                      HeadDateCase{"Iso", "2026-03-01", "1,3,2026"},
+                      HeadDateCase{"NothingTyped", "", "30,12,1899"},
+                      HeadDateCase{"DayTheMonthLacks", "31.02.2026", nullptr},
+                      HeadDateCase{"ThreeDigitYear", "15.02.026", nullptr},
+                      HeadDateCase{"NoYear", "1.3.", nullptr}),
+    [](const ::testing::TestParamInfo<HeadDateCase>& info) { return std::string(info.param.name); });
 
 } // namespace CompensSendTest

@@ -1,11 +1,14 @@
 #include "RegDogDataForm.h"
 #include "RegDogExpForm.h"
 
+#include "DateFieldTabs.h"
 #include "DeclrKindsFixture.h"
 #include "GlobalUClock.h"
 #include "DataSetTableModel.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
+#include "ModalDriver.h"
+#include "QorDateTimePicker.h"
 #include "QorException.h"
 
 #include <QAction>
@@ -312,7 +315,7 @@ TEST_F(RegDogForms, EditorButtonsFillTheEditsAndKeepTheirTicks)
     // An empty date is offered as today.
     editor.button(QStringLiteral("DateSklDS"))->click();
     EXPECT_EQ(offeredDate, QorToday());
-    EXPECT_EQ(editor.edit(QStringLiteral("DateSklDS"))->text(), QStringLiteral("01.05.2023"));
+    EXPECT_EQ(editor.date(QStringLiteral("DateSklDS"))->Date(), QDate(2023, 5, 1));
     // Nothing is written before "Запис".
     EXPECT_EQ(scalar(QStringLiteral("select \"KodNKP\" from \"RegDog\"")).toString(), QStringLiteral("1111"));
     editor.accept();
@@ -336,6 +339,86 @@ TEST_F(RegDogForms, EditorButtonsFillTheEditsAndKeepTheirTicks)
   RunFormCommand([&] { form->EditRow(); });
   EXPECT_TRUE(professionTicked);
   EXPECT_FALSE(activityTicked);
+}
+
+// A date typed into a date field of the record editor is read as every date
+// field and date cell of the program reads it (with or without dots, a year
+// of two digits); a text that is no date keeps the editor open, the stored
+// date unchanged, and the refusal names the field.
+TEST_F(RegDogForms, EditorDateFieldsReadATypedDateAsEveryDateField)
+{
+  SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+  const struct {
+    const char* typed;
+    const char* stored; // nullptr: refused
+  } cases[] = {{"15.02.2026", "2026-02-15"}, {"15022026", "2026-02-15"}, {"1.3.26", "2026-03-01"},
+               {"5.2.2026", "2026-02-05"},   {"31.02.2026", nullptr},      {"15.02.026", nullptr}};
+  insert(QStringLiteral("RegDog"), {{QStringLiteral("TipDoc"), 3}, {QStringLiteral("DateSklDS"), QStringLiteral("2022-01-01")}});
+  std::unique_ptr<TDeclrKindData> form(MakeRegDogData());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QuietProcessingMessage.clear();
+    int result = -1;
+    form->runEditor = [&](TDeclrRecordEdit& editor) {
+      QTest::keyClicks(editor.date(QStringLiteral("DateSklDS")), QString::fromLatin1(c.typed));
+      editor.accept();
+      result = editor.result();
+      return editor.result();
+    };
+    RunFormCommand([&] { form->EditRow(); });
+    const QString stored = scalar(QStringLiteral("select \"DateSklDS\" from \"RegDog\"")).toString();
+    if (c.stored) {
+      EXPECT_EQ(result, int(QDialog::Accepted));
+      EXPECT_EQ(stored, QLatin1String(c.stored));
+      exec(QStringLiteral("update \"RegDog\" set \"DateSklDS\" = '2022-01-01'"));
+      form->table.requery();
+    } else {
+      EXPECT_NE(result, int(QDialog::Accepted));
+      EXPECT_EQ(stored, QStringLiteral("2022-01-01"));
+      EXPECT_TRUE(QuietProcessingMessage.contains(
+          QStringLiteral("\"%1\" не е валидна дата за поле \"Дата на скл. ДС\".").arg(QString::fromLatin1(c.typed))))
+          << QuietProcessingMessage.toStdString();
+    }
+  }
+  SetQorNow(QDateTime());
+}
+
+// The record editor's date fields are the one date editor: empty for no
+// date, a typed date and Tab leave each at once, a refused text named by its
+// own caption; a date picked with its button lands in it.
+TEST_F(RegDogForms, EditorDateFieldsAreTheOneDateEditor)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+  insert(QStringLiteral("RegDog"), {{QStringLiteral("TipDoc"), 3}});
+  std::unique_ptr<TDeclrKindData> form(MakeRegDogData());
+  form->runEditor = [&](TDeclrRecordEdit& editor) {
+    const struct {
+      const char* field;
+      const char* caption;
+    } dates[] = {{"DateSkl", "Дата на скл. ТД"}, {"DateSklDS", "Дата на скл. ДС"}, {"Srok", "Срок"},
+                 {"DatePrek", "Дата на прекр."}};
+    for (const auto& d : dates) {
+      SCOPED_TRACE(d.field);
+      TQorDateTimePicker* date = editor.date(QString::fromLatin1(d.field));
+      EXPECT_NE(date, nullptr);
+      if (date)
+        EXPECT_EQ(date->Caption(), QString::fromUtf8(d.caption));
+    }
+    DateFieldTabs::expectTabLeavesEachEmptyDateField(editor);
+    editor.pickDate = [](QDate& d) {
+      d = QDate(2023, 5, 1);
+      return true;
+    };
+    editor.button(QStringLiteral("Srok"))->click();
+    if (TQorDateTimePicker* srok = editor.date(QStringLiteral("Srok")))
+      EXPECT_EQ(srok->Date(), QDate(2023, 5, 1));
+    editor.accept();
+    return editor.result();
+  };
+  RunFormCommand([&] { form->EditRow(); });
+  EXPECT_EQ(scalar(QStringLiteral("select \"Srok\" from \"RegDog\"")).toString(), QStringLiteral("2023-05-01"));
+  SetQorNow(QDateTime());
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 #include "FindFirstNextAdv.h"
 #include "LegacyQorDBGrid.h"
 
+#include "QorDateTimePicker.h"
+
+#include <QTest>
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -47,7 +51,7 @@ TEST_F(Declr6Forms, FormHasItsBoxesEditorAndSendsWithBothPrints)
     editor.edit(QStringLiteral("Mesec"))->setText(QStringLiteral("4"));
     editor.edit(QStringLiteral("Godina"))->setText(QStringLiteral("2022"));
     editor.edit(QStringLiteral("VnDOO"))->setText(QStringLiteral("12,5"));
-    editor.edit(QStringLiteral("DatePay"))->setText(QStringLiteral("10.05.2022"));
+    QTest::keyClicks(editor.date(QStringLiteral("DatePay")), QStringLiteral("10.05.2022"));
     editor.combo(QStringLiteral("FlagChange"))->setCode(0);
     editor.combo(QStringLiteral("KindPay"))->setCode(5);
     editor.accept();
