@@ -120,6 +120,8 @@ bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataS
       return false;
     }
     ConfigureConnection(db);
+    // The transactions open on the lost session ended with it.
+    SqlTransactionsLost(db);
     ReopenSqlDataSets(dataSets);
     notify(db, true);
   } catch (const EQorException& e) {
@@ -134,8 +136,17 @@ bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataS
   return true;
 }
 
+// How many restores of each connection began: a caller tells by it whether
+// its operation's loss was met by a restore already.
+QHash<QString, int>& restoresBegun()
+{
+  static QHash<QString, int> counts;
+  return counts;
+}
+
 void restore(QSqlDatabase db, const QString& displayName, bool immediate)
 {
+  ++restoresBegun()[db.connectionName()];
   int code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;
   awaitingRestore().insert(db.connectionName());
   notify(db, false);
@@ -287,10 +298,21 @@ void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& opera
 {
   using namespace Internal::GlobalDBUConnections;
   const bool hostConnection = isHostConnection(db);
+  // Within a transaction of the caller's the operation is one step of the
+  // caller's work: the lost session took the earlier steps with it, so the
+  // step is never run alone on the new one; the transaction's owner runs the
+  // whole work again (RunHostTransaction) or refuses it.
+  const bool inTransaction = hostConnection && SqlTransactionOpen(db);
+  if (inTransaction && SqlTransactionLost(db)) {
+    throw ETransactionLost();
+  }
   // Found lost before the operation (a statement outside it met the dead
   // server): restored first, so the operation runs once.
   if (hostConnection && HostConnectionLost(db)) {
     restoreLost(db);
+    if (inTransaction) {
+      throw ETransactionLost();
+    }
     operation();
     return;
   }
@@ -305,7 +327,76 @@ void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& opera
     }
   }
   restoreLost(db);
+  if (inTransaction) {
+    throw ETransactionLost();
+  }
   operation();
+}
+
+namespace Internal::GlobalDBUConnections {
+
+// One run of a host transaction's work, its key stored with it.
+void runTransactionOnce(const QSqlDatabase& db, const std::function<void()>& work, const QString& key,
+                        bool& committing)
+{
+  committing = false;
+  SqlTransaction transaction(db);
+  work();
+  RunSql(db, QStringLiteral("INSERT INTO \"Zorv_CallKeys\" (\"CallKey\", \"Result\", \"DoneAt\") VALUES (?, ?, ?)"),
+         {key, QString(), QDateTime::currentDateTime()});
+  committing = true;
+  transaction.commit();
+}
+
+bool callKeyStored(const QSqlDatabase& db, const QString& key)
+{
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT 1 FROM \"Zorv_CallKeys\" WHERE \"CallKey\" = ?"), {key});
+  return q.next();
+}
+
+} // namespace Internal::GlobalDBUConnections
+
+void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& work)
+{
+  using namespace Internal::GlobalDBUConnections;
+  if (!isHostConnection(db) || SqlTransactionOpen(db)) {
+    // Another connection is restored by nobody; within a transaction
+    // already open the work is a step of that one's.
+    SqlTransaction transaction(db);
+    work();
+    transaction.commit();
+    return;
+  }
+  if (HostConnectionLost(db)) {
+    restoreLost(db);
+  }
+  const int restoresBefore = restoresBegun().value(db.connectionName());
+  const QString key = NewCallKey();
+  bool committing = false;
+  try {
+    runTransactionOnce(db, work, key, committing);
+    return;
+  } catch (const ETransactionLost&) {
+    // Restored by the step that met the loss.
+    committing = false;
+  } catch (const std::exception& e) {
+    if (!(HostConnectionLost(db) || (db.isOpen() && CheckForConnectionFall(e)) ||
+          (committing && db.isOpen() && StatementLostConnection(db, db.lastError())))) {
+      throw;
+    }
+    ClearPendingDbErrors(db);
+    // A restore that could not reconnect (quiet processing) is not tried
+    // again by the same work: the work fails, nothing of it stored.
+    if (restoresBegun().value(db.connectionName()) != restoresBefore && !db.isOpen()) {
+      throw;
+    }
+    restoreLost(db);
+  }
+  // A commit whose answer was lost may have stored the work: its key says.
+  if (committing && callKeyStored(db, key)) {
+    return;
+  }
+  runTransactionOnce(db, work, NewCallKey(), committing);
 }
 
 void PacketModificationControl()
