@@ -71,6 +71,8 @@ struct TransactionCaller {
   // The caller asks before it starts (answered Yes): never under quiet
   // processing.
   bool asksFirst = false;
+  // What the case needs before the server stops.
+  std::function<void()> prepare = {};
 };
 
 void PrintTo(const TransactionCaller& caller, std::ostream* os) { *os << caller.name; }
@@ -201,6 +203,13 @@ public:
   bool ended_ = false;
 };
 
+QString viewsNamedView(TreeOutage&)
+{
+  return QStringLiteral("views %1").arg(
+      TreeOutage::scalar(QStringLiteral("SELECT COUNT(*) FROM Zorv_SNViewsOfUse WHERE Name = ?"), {QStringLiteral("Изглед")})
+          .toInt());
+}
+
 // Groups: 1 "Храни", 2 "Плодове" and 3 "Зеленчуци" below it, 4 "Ябълки"
 // below 2, 5 "Напитки".
 const TransactionCaller callers[] = {
@@ -229,13 +238,15 @@ const TransactionCaller callers[] = {
        QString xml = QStringLiteral("<ViewOfUse/>");
        AddViewOfUse(true, 0, 4, 0, name, xml);
      },
-     [](TreeOutage&) {
-       return QStringLiteral("views %1").arg(
-           TreeOutage::scalar(QStringLiteral("SELECT COUNT(*) FROM Zorv_SNViewsOfUse WHERE Name = ?"),
-                              {QStringLiteral("Изглед")})
-               .toInt());
-     },
+     viewsNamedView,
      "views 1", "views 0"},
+    {"ViewOfUseDelete", "ZorvDelViewOfUse", [](TreeOutage&) { DelViewOfUse(0, 1); }, viewsNamedView, "views 0",
+     "views 1", false,
+     [] {
+       QString name = QStringLiteral("Изглед");
+       QString xml = QStringLiteral("<ViewOfUse/>");
+       ASSERT_EQ(AddViewOfUse(false, 0, 4, 0, name, xml), 1);
+     }},
 };
 
 const OutageKind outages[] = {
@@ -247,6 +258,8 @@ const OutageKind outages[] = {
 TEST_P(TreeOutage, TheWorkIsDoneWholeOnceOrNotAtAllWithAMessage)
 {
   const auto& [caller, outage] = GetParam();
+  if (caller.prepare)
+    caller.prepare();
   ASSERT_EQ(caller.state(*this).toStdString(), std::string(caller.none)) << "before";
   QuietProcessing = outage.quiet;
   QuietProcessingMessage.clear();
