@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -115,6 +117,31 @@ public:
                why);
   }
   const QString& socketFolder() const { return folder_; }
+  // Runs each statement on the server's own database "postgres" as the
+  // superuser (databases and roles are made so); false with the failing
+  // statement and the reason otherwise.
+  bool runAsAdmin(const QStringList& statements, QString* why) const
+  {
+    const QString name = QStringLiteral("own_postgres_admin");
+    bool ok = true;
+    {
+      QSqlDatabase admin = connection(name, QStringLiteral("postgres"));
+      ok = admin.open();
+      if (!ok)
+        *why = admin.lastError().text();
+      for (const QString& sql : statements) {
+        if (!ok)
+          break;
+        QSqlQuery q(admin);
+        ok = q.exec(sql);
+        if (!ok)
+          *why = sql + QStringLiteral(": ") + q.lastError().text();
+      }
+      admin.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+  }
   // A connection (not opened) named name to the server's database.
   QSqlDatabase connection(const QString& name, const QString& database) const
   {

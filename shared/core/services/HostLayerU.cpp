@@ -10,6 +10,7 @@
 #include <QDataStream>
 #include <QHash>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -337,6 +338,72 @@ TStoredProcedure DoneOnceByCallKey(int parameterCount, TStoredProcedure work)
   };
 }
 
+namespace Internal::HostLayerU {
+
+// "name" or name at the start of text: the name as written and its length.
+QRegularExpression schemaStepPattern()
+{
+  static const QRegularExpression pattern(
+      QStringLiteral(R"(^\s*(?:CREATE\s+(?:UNIQUE\s+)?(TABLE|INDEX)\s+IF\s+NOT\s+EXISTS|ALTER\s+(TABLE))\s+)"
+                     R"(("[^"]+"|[A-Za-z_][A-Za-z0-9_$#]*))"
+                     R"((?:[^"]*?\sON\s+("[^"]+"|[A-Za-z_][A-Za-z0-9_$#]*))?)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return pattern;
+}
+
+QString unquoted(const QString& name)
+{
+  return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name;
+}
+
+// True when the failure is the user's lack of a right to change the table.
+bool lacksRight(const QSqlDatabase& db, const QSqlError& error)
+{
+  if (IsPostgres(db))
+    return error.nativeErrorCode() == QLatin1String("42501");
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok);
+  return ok && (code & 0xff) == SQLITE_READONLY;
+}
+
+} // namespace Internal::HostLayerU
+
+bool HostSchemaObjectExists(const QSqlDatabase& db, const QString& name)
+{
+  if (IsPostgres(db)) {
+    QSqlQuery q = RunSql(db, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {name});
+    return q.next() && q.value(0).toBool();
+  }
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
+                       {Internal::HostLayerU::unquoted(name)});
+  return q.next();
+}
+
+void RunHostSchemaStep(const QSqlDatabase& db, const QString& sql)
+{
+  using namespace Internal::HostLayerU;
+  const QRegularExpressionMatch m = schemaStepPattern().match(sql);
+  if (!m.hasMatch())
+    throw EQorDatabaseError(QStringLiteral("Непозната стъпка при създаване на таблиците на базата данни."), sql);
+  const bool creates = m.captured(2).isEmpty();
+  const QString object = m.captured(3);
+  const QString table = m.captured(1).compare(QLatin1String("INDEX"), Qt::CaseInsensitive) == 0 ? m.captured(4) : object;
+  if (creates && HostSchemaObjectExists(db, object))
+    return;
+  QSqlQuery q(db);
+  if (q.exec(sql))
+    return;
+  if (!lacksRight(db, q.lastError()))
+    RaiseSqlError(db, q, sql, {});
+  const QString user = db.userName().isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(db.userName());
+  ClearPendingDbErrors(db);
+  throw EQorDatabaseError(
+      QStringLiteral("Таблицата \"%1\" на базата данни трябва да бъде обновена, а потребителят%2 няма право да я "
+                     "промени. Собственикът на таблицата трябва да изпълни веднъж:\n%3")
+          .arg(unquoted(table), user, sql.simplified() + QLatin1Char(';')),
+      q.lastError().text());
+}
+
 void CreateHostTables(const QSqlDatabase& db)
 {
   Internal::HostLayerU::SchemaTransaction transaction(db);
@@ -376,7 +443,7 @@ void CreateHostTables(const QSqlDatabase& db)
           .arg(id),
   };
   for (const QString& sql : ddl) {
-    RunSql(db, sql);
+    RunHostSchemaStep(db, sql);
   }
   CreateGridHostTables(db);
   CreateHostRightsAndMetadataTables(db);
@@ -384,18 +451,18 @@ void CreateHostTables(const QSqlDatabase& db)
   // A lock names the computer of its process (tables made before lack it).
   const QString locks = db.driver()->escapeIdentifier(QStringLiteral("Zorv_FuncLocks"), QSqlDriver::TableName);
   if (!db.record(locks).contains(QStringLiteral("ComputerName"))) {
-    RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN \"ComputerName\" VARCHAR(255)"));
+    RunHostSchemaStep(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN \"ComputerName\" VARCHAR(255)"));
   }
   // A log entry's own key (tables made before lack it); entries without one
   // are all kept.
   const QString log = db.driver()->escapeIdentifier(QStringLiteral("Zorv_Log"), QSqlDriver::TableName);
   if (!db.record(log).contains(QStringLiteral("EntryKey"))) {
-    RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_Log\" ADD COLUMN \"EntryKey\" VARCHAR(64)"));
+    RunHostSchemaStep(db, QStringLiteral("ALTER TABLE \"Zorv_Log\" ADD COLUMN \"EntryKey\" VARCHAR(64)"));
   }
-  RunSql(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Zorv_Log_EntryKey\" ON \"Zorv_Log\" (\"EntryKey\")"));
+  RunHostSchemaStep(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Zorv_Log_EntryKey\" ON \"Zorv_Log\" (\"EntryKey\")"));
   // The keys of the calls done by procedures that add rows, each with its
   // result (DoneOnceByCallKey).
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_CallKeys\" (\"CallKey\" VARCHAR(64) NOT NULL PRIMARY "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_CallKeys\" (\"CallKey\" VARCHAR(64) NOT NULL PRIMARY "
                             "KEY, \"Result\" TEXT, \"DoneAt\" TIMESTAMP)"));
   for (const auto& creator : Internal::HostLayerU::tableCreators())
     creator.second(db);
@@ -527,15 +594,14 @@ TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureNa
 void CreateGridHostTables(const QSqlDatabase& db)
 {
   const QString id = Internal::HostLayerU::idColumn(db);
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_Grids\" (%1, \"UniqueKey\" VARCHAR(50) NOT NULL UNIQUE, "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_Grids\" (%1, \"UniqueKey\" VARCHAR(50) NOT NULL UNIQUE, "
                             "\"HasBlanks\" INTEGER NOT NULL DEFAULT 0)")
                  .arg(id));
-  RunSql(db,
-         QStringLiteral(
-             "CREATE TABLE IF NOT EXISTS \"Zorv_GridAddInTypes\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(50))"));
+  RunHostSchemaStep(db,
+         QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_GridAddInTypes\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(50))"));
   // The add-ins' editor writes ShowInGridMenu as a flag: a boolean column
   // on PostgreSQL (which takes no flag into an integer), 0/1 on SQLite.
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_GridAddIns\" (%1, \"AddInProcedure\" VARCHAR(200), "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_GridAddIns\" (%1, \"AddInProcedure\" VARCHAR(200), "
                             "\"Name\" VARCHAR(50), \"ID__Zorv_GridAddInTypes\" INTEGER, \"ID__Zorv_Grids\" INTEGER, "
                             "\"AddInTag\" INTEGER, \"ShowInGridMenu\" %2)")
                  .arg(id, IsPostgres(db) ? QStringLiteral("BOOLEAN NOT NULL DEFAULT FALSE")
@@ -611,7 +677,7 @@ void CreateHostRightsAndMetadataTables(const QSqlDatabase& db)
                      "\"Type\" INTEGER, \"Length\" INTEGER)"),
   };
   for (const QString& sql : ddl) {
-    RunSql(db, sql);
+    RunHostSchemaStep(db, sql);
   }
 }
 
@@ -725,6 +791,6 @@ void CreatePrintDesignerHostTables(const QSqlDatabase& db)
                      "Value TEXT)"),
   };
   for (const QString& sql : ddl) {
-    RunSql(db, sql);
+    RunHostSchemaStep(db, sql);
   }
 }

@@ -130,6 +130,18 @@ CORVEX_EXPORT void ConfigureConnection(const QSqlDatabase& db);
 // Creates the host tables that do not exist yet (raises EQorSqlError), then
 // runs the table creators that the library's upper layers registered.
 CORVEX_EXPORT void CreateHostTables(const QSqlDatabase& db);
+// One step of the set-up or upgrade of the host's tables: "CREATE [UNIQUE]
+// TABLE|INDEX IF NOT EXISTS <name> ..." or "ALTER TABLE <table> ...". A table
+// or index that is there already is looked up (no right needed) and nothing
+// runs, so that a user who is not the owner of the tables starts. A step
+// that must run and that the user has no right for (PostgreSQL's 42501, a
+// read-only SQLite file) raises EQorDatabaseError naming the table and what
+// its owner must run once; any other failure raises as RunSql does.
+CORVEX_EXPORT void RunHostSchemaStep(const QSqlDatabase& db, const QString& sql);
+// True when the database has a table or index of that name, as a statement
+// would write it (a name in double quotes exactly, another in any case).
+CORVEX_EXPORT bool HostSchemaObjectExists(const QSqlDatabase& db, const QString& name);
+
 // A creator of further host tables (the nomenclatures' tables), run by
 // CreateHostTables in the order of registration; registering a name again
 // replaces its creator.

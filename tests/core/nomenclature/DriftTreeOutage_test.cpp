@@ -87,14 +87,7 @@ public:
       GTEST_SKIP() << "initdb and pg_ctl are missing: the test command cannot start its server either";
     QString why;
     ASSERT_TRUE(server_.create(bin, TestSupport::runSharedFolder(), &why)) << why.toStdString();
-    {
-      QSqlDatabase admin = server_.connection(QStringLiteral("outage_admin"), QStringLiteral("postgres"));
-      ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
-      QSqlQuery q(admin);
-      ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE harvane_host"))) << q.lastError().text().toStdString();
-      admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("outage_admin"));
+    ASSERT_TRUE(server_.runAsAdmin({QStringLiteral("CREATE DATABASE harvane_host")}, &why)) << why.toStdString();
     QSqlDatabase db = server_.connection(QStringLiteral("host"), QStringLiteral("harvane_host"));
     ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
     ConfigureConnection(db);
