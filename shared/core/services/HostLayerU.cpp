@@ -160,6 +160,19 @@ bool holderGone(const QSqlDatabase& db, qint64 holder, const QString& holderComp
   return holderComputer == computer && processEnded(holder);
 }
 
+// True when the PostgreSQL session holder is another session of this
+// connection (one that outlived a lost connection while the server kept it):
+// its locks are this copy's.
+bool holderIsThisCopy(const QSqlDatabase& db, qint64 holder)
+{
+  if (!IsPostgres(db) || holder <= 0 || holder > std::numeric_limits<int>::max()) {
+    return false;
+  }
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ? AND application_name = ?"),
+                       {int(holder), HostSessionName(db)});
+  return q.next();
+}
+
 QList<QPair<QString, THostTablesCreator>>& tableCreators()
 {
   static QList<QPair<QString, THostTablesCreator>> creators;
@@ -246,13 +259,26 @@ QString HostIdColumn(const QSqlDatabase& db)
 
 QString HostQuotedIdColumn(const QSqlDatabase& db) { return Internal::HostLayerU::idColumn(db); }
 
+QString HostSessionName(const QSqlDatabase& db)
+{
+  static QHash<QString, QString> names;
+  QString& name = names[db.connectionName()];
+  if (name.isEmpty())
+    name = QStringLiteral("Harvane ") + NewCallKey();
+  return name;
+}
+
 void ConfigureConnection(const QSqlDatabase& db)
 {
   if (!IsPostgres(db)) {
     WaitWhenSqliteBusy(db);
     RunSql(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     Internal::HostLayerU::registerSqliteFunctions(db);
+    return;
   }
+  // Every session of the connection carries its key, so that a session of
+  // its own that outlived a lost connection is known as its own.
+  RunSql(db, QStringLiteral("SELECT set_config('application_name', ?, false)"), {HostSessionName(db)});
 }
 
 namespace Internal::HostLayerU {
@@ -495,9 +521,22 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
         if (q.value(0).toInt() == own) {
           return 1;
         }
+        const QVariant stalePid = q.value(0);
+        // Taken by this copy on a session it lost (the lock's own first run,
+        // whose answer was lost, or a lock held before the loss): held on for
+        // this copy by its present session.
+        if (Internal::HostLayerU::holderIsThisCopy(db, stalePid.toLongLong())) {
+          QSqlQuery take = RunSql(db,
+                                  QStringLiteral("UPDATE \"Zorv_FuncLocks\" SET \"SPID\" = ? WHERE \"Identifier\" = ? "
+                                                 "AND \"SecondKey\" = ? AND \"SPID\" = ?"),
+                                  {own, identifier, secondKey, stalePid});
+          if (take.numRowsAffected() == 1) {
+            return 1;
+          }
+          continue;
+        }
         // A lock whose holder is gone is stale and is taken over (only if
         // nobody took it over first).
-        const QVariant stalePid = q.value(0);
         if (Internal::HostLayerU::holderGone(db, stalePid.toLongLong(), q.value(3).toString(), computer)) {
           QSqlQuery take = RunSql(
               db,
@@ -551,7 +590,14 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
 
 int ZorvUnLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey, bool onlyOwn)
 {
-  if (onlyOwn) {
+  if (onlyOwn && IsPostgres(db)) {
+    // Also one taken on a session of this copy that outlived a lost
+    // connection.
+    RunSql(db,
+           QStringLiteral("DELETE FROM \"Zorv_FuncLocks\" WHERE \"Identifier\" = ? AND \"SecondKey\" = ? AND "
+                          "(\"SPID\" = ? OR \"SPID\" IN (SELECT pid FROM pg_stat_activity WHERE application_name = ?))"),
+           {identifier, secondKey, GetServerSPID(db), HostSessionName(db)});
+  } else if (onlyOwn) {
     RunSql(db,
            QStringLiteral(
                "DELETE FROM \"Zorv_FuncLocks\" WHERE \"Identifier\" = ? AND \"SecondKey\" = ? AND \"SPID\" = ?"),

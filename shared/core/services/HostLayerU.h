@@ -126,7 +126,16 @@ CORVEX_EXPORT QString HostIdColumn(const QSqlDatabase& db);
 CORVEX_EXPORT QString HostQuotedIdColumn(const QSqlDatabase& db);
 // Switches on what the helpers rely on (foreign keys on SQLite) and, on SQLite,
 // registers QorLower(text): small letters by Unicode rules, Cyrillic included.
+// On PostgreSQL the session is named by the connection's key
+// (HostSessionName, its application_name): a function lock held by a
+// session of the connection that outlived a lost connection is still the
+// connection's, taken on by its present session
+// (ZorvCheckAndLockFunctionality) and given up by its unlock of its own
+// locks.
 CORVEX_EXPORT void ConfigureConnection(const QSqlDatabase& db);
+// "Harvane <key>", the key made once for each connection name of this
+// process (the same after a reconnection).
+CORVEX_EXPORT QString HostSessionName(const QSqlDatabase& db);
 // Creates the host tables that do not exist yet (raises EQorSqlError), then
 // runs the table creators that the library's upper layers registered.
 CORVEX_EXPORT void CreateHostTables(const QSqlDatabase& db);
@@ -161,8 +170,11 @@ CORVEX_EXPORT void CreatePrintDesignerHostTables(const QSqlDatabase& db);
 // are keyed procedures (RegisterKeyedStoredProcedure): the key is the call's.
 CORVEX_EXPORT int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions);
 CORVEX_EXPORT int ZorvLogAddMain(const QSqlDatabase& db, const QVariantList& positions);
-// Returns 1 locked for the caller, 2 held by another (holder's session,
-// operator and locking time in the outputs), 3 error.
+// Returns 1 locked for the caller (also a lock of an earlier session of the
+// same connection that the server still keeps, which the caller's session
+// takes on), 2 held by another (holder's session, operator and locking time
+// in the outputs), 3 error. onlyOwn: the unlock removes the caller's lock,
+// also one of an earlier session of the same connection.
 CORVEX_EXPORT int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey,
                                                 QVariant& holderSession, QVariant& holderOperator,
                                                 QVariant& lockTime);

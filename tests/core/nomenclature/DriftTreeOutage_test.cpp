@@ -82,12 +82,11 @@ public:
   void SetUp() override
   {
     TestLibBinding::SetUp();
-    const QString bin = OwnPostgres::serverPrograms();
-    if (bin.isEmpty())
-      GTEST_SKIP() << "initdb and pg_ctl are missing: the test command cannot start its server either";
     QString why;
-    ASSERT_TRUE(server_.create(bin, TestSupport::runSharedFolder(), &why)) << why.toStdString();
-    ASSERT_TRUE(server_.runAsAdmin({QStringLiteral("CREATE DATABASE harvane_host")}, &why)) << why.toStdString();
+    const auto made = server_.createWithHostDatabase(TestSupport::runSharedFolder(), &why);
+    if (made == OwnPostgres::Server::Made::Missing)
+      GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(made, OwnPostgres::Server::Made::Running) << why.toStdString();
     QSqlDatabase db = server_.connection(QStringLiteral("host"), QStringLiteral("harvane_host"));
     ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
     ConfigureConnection(db);

@@ -44,14 +44,12 @@ class HostTablesOwner : public ::testing::TestWithParam<DueStep> {
 protected:
   void SetUp() override
   {
-    const QString bin = OwnPostgres::serverPrograms();
-    if (bin.isEmpty())
-      GTEST_SKIP() << "initdb and pg_ctl are missing: the test command cannot start its server either";
     QString why;
-    ASSERT_TRUE(server_.create(bin, TestSupport::runSharedFolder(), &why)) << why.toStdString();
-    ASSERT_TRUE(server_.runAsAdmin(
-        {QStringLiteral("CREATE DATABASE harvane_host"), QStringLiteral("CREATE ROLE clerk LOGIN")}, &why))
-        << why.toStdString();
+    const auto made =
+        server_.createWithHostDatabase(TestSupport::runSharedFolder(), &why, {QStringLiteral("CREATE ROLE clerk LOGIN")});
+    if (made == OwnPostgres::Server::Made::Missing)
+      GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(made, OwnPostgres::Server::Made::Running) << why.toStdString();
     owner_ = server_.connection(QStringLiteral("owner"), QStringLiteral("harvane_host"));
     ASSERT_TRUE(owner_.open()) << owner_.lastError().text().toStdString();
     ConfigureConnection(owner_);
