@@ -154,7 +154,16 @@ CORVEX_EXPORT bool HostConnectionLost(const QSqlDatabase& db);
 // earlier steps, so after the restore the step is not run again alone but
 // raises ETransactionLost, as does every later step until the owner ends
 // the transaction (whose commit raises it too).
-CORVEX_EXPORT void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation);
+// key: what the operation stores with its work (a keyed procedure's call
+// key, CallKeyStored), when it has one. Under quiet processing a restore
+// that cannot reconnect after the operation ran into the loss does not know
+// whether that work is stored: the collected messages say "Връзката със
+// сървъра не е възстановена: дали операцията е изпълнена, ще се провери при
+// възстановяването на връзката.", and the restore that reconnects later adds
+// "Операцията, прекъсната при загубата на връзката, е изпълнена." or "... не
+// е изпълнена." as the database holds it.
+CORVEX_EXPORT void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation,
+                                    const QString& key = QString());
 // The one way work that must be stored whole runs in a transaction on a
 // host connection (MainAdoConnection or PackAdoConnection): a connection
 // lost before it is restored first; when the connection is lost during the

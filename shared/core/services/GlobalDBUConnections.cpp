@@ -136,6 +136,38 @@ bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataS
   return true;
 }
 
+// The key stored with the work of the operation whose loss is being
+// restored, when that work may have reached the database before the loss
+// (empty otherwise): a restore that cannot reconnect keeps it, and the one
+// that reconnects says what the database holds.
+QString& keyInDoubt()
+{
+  static QString key;
+  return key;
+}
+
+QHash<QString, QStringList>& keysAwaitingOutcome()
+{
+  static QHash<QString, QStringList> keys;
+  return keys;
+}
+
+// Says, once the connection is back, whether each operation whose outcome
+// was in doubt is stored.
+void tellOutcomes(const QSqlDatabase& db)
+{
+  for (const QString& key : keysAwaitingOutcome().take(db.connectionName())) {
+    const QString text = CallKeyStored(db, key)
+                             ? QStringLiteral("Операцията, прекъсната при загубата на връзката, е изпълнена.")
+                             : QStringLiteral("Операцията, прекъсната при загубата на връзката, не е изпълнена.");
+    if (QuietProcessing) {
+      AddQuietProcessingLine(text);
+    } else {
+      ShowWarningMsg(text);
+    }
+  }
+}
+
 // How many restores of each connection began: a caller tells by it whether
 // its operation's loss was met by a restore already.
 QHash<QString, int>& restoresBegun()
@@ -160,6 +192,7 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
   QString error;
   const auto attempt = [&] { return Internal::GlobalDBUConnections::attempt(db, error, dataSets); };
   if (immediate && attempt()) {
+    tellOutcomes(db);
     return;
   }
   if (QuietProcessing) {
@@ -169,9 +202,16 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
     AddQuietProcessingLine(ReconnectQuestionText(code, displayName, error));
     if (attempt()) {
       AddQuietProcessingLine(QStringLiteral("Връзката със сървъра е възстановена."));
+      tellOutcomes(db);
       return;
     }
-    AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
+    if (keyInDoubt().isEmpty()) {
+      AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
+    } else {
+      AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: дали операцията е изпълнена, "
+                                            "ще се провери при възстановяването на връзката."));
+      keysAwaitingOutcome()[db.connectionName()] << keyInDoubt();
+    }
     closedAwaitingRestore().insert(db.connectionName(), dataSets);
     TDbError lost = lostError(db);
     SetPendingDbError(db, lost);
@@ -188,10 +228,12 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
         return;
       }
       if (attempt()) {
+        tellOutcomes(db);
         return;
       }
     } else {
       if (attempt()) {
+        tellOutcomes(db);
         return;
       }
       code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;
@@ -294,7 +336,7 @@ void restoreLost(const QSqlDatabase& db)
 
 } // namespace Internal::GlobalDBUConnections
 
-void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation)
+void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation, const QString& key)
 {
   using namespace Internal::GlobalDBUConnections;
   const bool hostConnection = isHostConnection(db);
@@ -326,7 +368,15 @@ void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& opera
       throw;
     }
   }
-  restoreLost(db);
+  // The operation ran into the loss: its work may be stored already.
+  keyInDoubt() = inTransaction ? QString() : key;
+  try {
+    restoreLost(db);
+  } catch (...) {
+    keyInDoubt().clear();
+    throw;
+  }
+  keyInDoubt().clear();
   if (inTransaction) {
     throw ETransactionLost();
   }
@@ -346,12 +396,6 @@ void runTransactionOnce(const QSqlDatabase& db, const std::function<void()>& wor
          {key, QString(), QDateTime::currentDateTime()});
   committing = true;
   transaction.commit();
-}
-
-bool callKeyStored(const QSqlDatabase& db, const QString& key)
-{
-  QSqlQuery q = RunSql(db, QStringLiteral("SELECT 1 FROM \"Zorv_CallKeys\" WHERE \"CallKey\" = ?"), {key});
-  return q.next();
 }
 
 } // namespace Internal::GlobalDBUConnections
@@ -390,10 +434,17 @@ void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& wor
     if (restoresBegun().value(db.connectionName()) != restoresBefore && !db.isOpen()) {
       throw;
     }
-    restoreLost(db);
+    keyInDoubt() = committing ? key : QString();
+    try {
+      restoreLost(db);
+    } catch (...) {
+      keyInDoubt().clear();
+      throw;
+    }
+    keyInDoubt().clear();
   }
   // A commit whose answer was lost may have stored the work: its key says.
-  if (committing && callKeyStored(db, key)) {
+  if (committing && CallKeyStored(db, key)) {
     return;
   }
   runTransactionOnce(db, work, NewCallKey(), committing);

@@ -430,6 +430,15 @@ void RunHostSchemaStep(const QSqlDatabase& db, const QString& sql)
       q.lastError().text());
 }
 
+bool CallKeyStored(const QSqlDatabase& db, const QString& key)
+{
+  QSqlQuery q = RunSql(db,
+                       QStringLiteral("SELECT 1 FROM \"Zorv_CallKeys\" WHERE \"CallKey\" = ? UNION ALL "
+                                      "SELECT 1 FROM \"Zorv_Log\" WHERE \"EntryKey\" = ?"),
+                       {key, key});
+  return q.next();
+}
+
 void CreateHostTables(const QSqlDatabase& db)
 {
   Internal::HostLayerU::SchemaTransaction transaction(db);

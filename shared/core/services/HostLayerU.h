@@ -81,6 +81,9 @@ CORVEX_EXPORT QString NewCallKey();
 // repeat (the same parameters): another call given the key raises
 // EQorDatabaseError. Without a key the work runs as it is.
 CORVEX_EXPORT TStoredProcedure DoneOnceByCallKey(int parameterCount, TStoredProcedure work);
+// True when the key of a call is stored with its work: a keyed procedure's
+// (DoneOnceByCallKey), a log entry's, a host transaction's (RunHostTransaction).
+CORVEX_EXPORT bool CallKeyStored(const QSqlDatabase& db, const QString& key);
 
 // A stored procedure that returns rows: the SELECT it runs, portable SQL with
 // "?" marks, and the values bound to them, made from the procedure's

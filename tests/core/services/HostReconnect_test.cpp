@@ -421,7 +421,10 @@ TEST_F(HostReconnect, QuietProcessingTriesOnceCollectsTheOutcomeAndNeverEndsTheP
   QStringList lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 2) << QuietProcessingMessage.toStdString();
   EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("В момента няма връзка със сървъра"))) << lines.at(0).toStdString();
-  EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
+  // The write ran into the loss: whether it reached the database is told
+  // once the connection is back.
+  EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра не е възстановена: дали операцията е изпълнена, ще се "
+                                        "провери при възстановяването на връзката."));
   EXPECT_FALSE(ended_);
 
   QString why;
@@ -429,12 +432,83 @@ TEST_F(HostReconnect, QuietProcessingTriesOnceCollectsTheOutcomeAndNeverEndsTheP
   QuietProcessingMessage.clear();
   EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("със сървър")));
   lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
-  ASSERT_EQ(lines.size(), 2) << QuietProcessingMessage.toStdString();
+  ASSERT_EQ(lines.size(), 3) << QuietProcessingMessage.toStdString();
   EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("В момента няма връзка със сървъра"))) << lines.at(0).toStdString();
   EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра е възстановена."));
+  EXPECT_EQ(lines.at(2), QStringLiteral("Операцията, прекъсната при загубата на връзката, не е изпълнена."));
   EXPECT_EQ(logEntries(QStringLiteral("със сървър")), 1);
   EXPECT_EQ(logEntries(QStringLiteral("без сървър")), 0);
   EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_FALSE(ended_);
+}
+
+// Under quiet processing a restore that cannot reconnect does not know
+// whether a group append whose answer was lost was stored: the collected
+// messages say what the database holds once the connection is back (the
+// next operation's restore looks the call's key up). An append that met the
+// connection lost before it ran is not done, and they say so at once.
+struct QuietOutcomeCase {
+  const char* name;
+  // The server stops after the append's work (its answer lost), or before
+  // the append, which finds the connection lost (a statement before it met
+  // the dead server).
+  bool afterTheWork;
+  int groupsStored;
+  QStringList linesWhileAway;
+  QStringList linesWhenBack;
+};
+
+TEST_F(HostReconnect, UnderQuietProcessingTheCollectedOutcomeSaysWhatTheDatabaseHolds)
+{
+  const QString lostLine = QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена.");
+  const QString doubtLine = QStringLiteral(
+      "Връзката със сървъра не е възстановена: дали операцията е изпълнена, ще се провери при възстановяването на "
+      "връзката.");
+  const QString backLine = QStringLiteral("Връзката със сървъра е възстановена.");
+  const QuietOutcomeCase cases[] = {
+      {"answer lost", true, 1, {doubtLine},
+       {backLine, QStringLiteral("Операцията, прекъсната при загубата на връзката, е изпълнена.")}},
+      {"lost before the append", false, 0, {lostLine}, {backLine}},
+  };
+  CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
+  const TStoredProcedure real = FindStoredProcedure(QStringLiteral("GroupAppendNode"));
+  QuietProcessing = true;
+  for (const QuietOutcomeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromUtf8(c.name);
+    if (c.afterTheWork) {
+      RegisterStoredProcedure(QStringLiteral("GroupAppendNode"), [&](const QSqlDatabase& db, const QVariantList& p) {
+        const QVariantList out = real(db, p);
+        outage(QStringLiteral("fast"), false);
+        RunSql(db, QStringLiteral("SELECT 1"));
+        return out;
+      });
+    } else {
+      outage(QStringLiteral("fast"), false);
+      TestSupport::QtWarningsAllowed freeingFails;
+      EXPECT_THROW(RunSql(PackAdoConnection, QStringLiteral("SELECT 1")), EQorSqlError);
+      ASSERT_TRUE(HostConnectionLost(PackAdoConnection));
+    }
+    QuietProcessingMessage.clear();
+    EXPECT_THROW(ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("GroupAppendNode"),
+                                           {QStringLiteral("N_Grp"), QStringLiteral("T_Grp"), name, 0, 0, QVariant()}),
+                 EQorSqlError);
+    RegisterStoredProcedure(QStringLiteral("GroupAppendNode"), real);
+    QStringList lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
+    EXPECT_EQ(lines, c.linesWhileAway);
+
+    QString why;
+    ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+    QuietProcessingMessage.clear();
+    EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("след ") + name));
+    lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
+    EXPECT_EQ(lines, c.linesWhenBack);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_Grp WHERE Name = ?"), {name}).toInt(), c.groupsStored);
+  }
   EXPECT_FALSE(ended_);
 }
 
