@@ -334,6 +334,21 @@ void restoreLost(const QSqlDatabase& db)
   }
 }
 
+// restoreLost after work that ran into the loss: key, when not empty, is
+// what the work stores with itself, so that a restore that cannot reconnect
+// leaves its outcome to the one that does.
+void restoreLostWithWorkInDoubt(const QSqlDatabase& db, const QString& key)
+{
+  keyInDoubt() = key;
+  try {
+    restoreLost(db);
+  } catch (...) {
+    keyInDoubt().clear();
+    throw;
+  }
+  keyInDoubt().clear();
+}
+
 } // namespace Internal::GlobalDBUConnections
 
 void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation, const QString& key)
@@ -369,14 +384,7 @@ void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& opera
     }
   }
   // The operation ran into the loss: its work may be stored already.
-  keyInDoubt() = inTransaction ? QString() : key;
-  try {
-    restoreLost(db);
-  } catch (...) {
-    keyInDoubt().clear();
-    throw;
-  }
-  keyInDoubt().clear();
+  restoreLostWithWorkInDoubt(db, inTransaction ? QString() : key);
   if (inTransaction) {
     throw ETransactionLost();
   }
@@ -434,14 +442,7 @@ void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& wor
     if (restoresBegun().value(db.connectionName()) != restoresBefore && !db.isOpen()) {
       throw;
     }
-    keyInDoubt() = committing ? key : QString();
-    try {
-      restoreLost(db);
-    } catch (...) {
-      keyInDoubt().clear();
-      throw;
-    }
-    keyInDoubt().clear();
+    restoreLostWithWorkInDoubt(db, committing ? key : QString());
   }
   // A commit whose answer was lost may have stored the work: its key says.
   if (committing && CallKeyStored(db, key)) {
