@@ -682,17 +682,17 @@ QSet<QString>& standInTransactions()
 }
 
 // False when the session of a PostgreSQL connection holds no transaction
-// (the driver's own state, no statement); true on SQLite while a
-// transaction is open there, and whenever the state cannot be told.
+// (the driver's own state, no statement), where its COMMIT would succeed
+// with a mere warning; true on another driver (SQLite's COMMIT without a
+// transaction fails by itself).
 bool sessionHoldsTransaction(const QSqlDatabase& db)
 {
   const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-  if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+  // Qt names the type by libpq's struct (pg_conn*).
+  if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0)) {
     PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
     return connection && PQtransactionStatus(connection) != PQTRANS_IDLE;
   }
-  if (sqlite3* connection = SqliteHandle(db))
-    return !sqlite3_get_autocommit(connection);
   return true;
 }
 

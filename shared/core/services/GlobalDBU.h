@@ -173,8 +173,8 @@ CORVEX_EXPORT void RunHostOperation(const QSqlDatabase& db, const std::function<
 // change nothing outside the transaction that its second run would change
 // again. A second loss, a restore that could not reconnect (quiet
 // processing) and every other failure reach the caller with nothing of the
-// work stored. On another connection, or within a transaction already open,
-// the work just runs in a transaction.
+// work stored. On another connection the work just runs in a transaction;
+// within a transaction already open on db it runs as a step of that one.
 CORVEX_EXPORT void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& work);
 CORVEX_EXPORT void PacketModificationControl();
 

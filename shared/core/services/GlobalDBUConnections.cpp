@@ -411,9 +411,13 @@ void runTransactionOnce(const QSqlDatabase& db, const std::function<void()>& wor
 void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& work)
 {
   using namespace Internal::GlobalDBUConnections;
-  if (!isHostConnection(db) || SqlTransactionOpen(db)) {
-    // Another connection is restored by nobody; within a transaction
-    // already open the work is a step of that one's.
+  if (SqlTransactionOpen(db)) {
+    // A step of the transaction already open: its owner stores it whole.
+    work();
+    return;
+  }
+  if (!isHostConnection(db)) {
+    // Nobody restores another connection.
     SqlTransaction transaction(db);
     work();
     transaction.commit();

@@ -2,9 +2,23 @@
 // stops and starts again half-way, after its first step: the whole work is
 // done once after the one reconnect question (or, under quiet processing,
 // the one attempt), or, when the server does not come back, none of it with
-// a message. The callers of the host operations that run them inside a
-// transaction of their own are the rows of the table below. The server is
-// the test's own (OwnPostgresServer.h).
+// a message. The server is the test's own (OwnPostgresServer.h).
+//
+// The callers that run host operations inside a transaction of their own on
+// the host connection (RunHostTransaction), each a row of the table below:
+//   TDriftTree::ppPaste1Click, paste mode 2 (CopyTreeEl): GroupCopyNode and
+//     a log entry for each group;
+//   TDriftTree::ppPaste1Click, paste mode 1 (MoveTreeEl): GroupMoveNode and a
+//     log entry for each group;
+//   TDriftTree::ppDelete1Click: the group's filters, GroupDeleteNode, a log
+//     entry;
+//   AddViewOfUse with a transaction: ZorvAddViewOfUse;
+//   DelViewOfUse: ZorvDelViewOfUse.
+// The view's load (TNomViewOfUse::GetViewOfUse, ZorvGetViewOfUse) runs in the
+// same helper and only reads. DoneOnceByCallKey joins whichever of these is
+// open. Every other transaction of the program is on another connection (a
+// company's tables, the program's own tables, the report definitions, the
+// form store of the older library), which no restore runs again.
 
 #include "DriftTreeFixture.h"
 #include "NomFormU.h"
@@ -179,8 +193,9 @@ public:
       if ((*runs)++ == 0) {
         QString why;
         EXPECT_TRUE(server_.stop(&why)) << why.toStdString();
-        if (startAgain)
+        if (startAgain) {
           EXPECT_TRUE(server_.start(&why)) << why.toStdString();
+        }
       }
       return out;
     });
@@ -272,8 +287,9 @@ TEST_P(TreeOutage, TheWorkIsDoneWholeOnceOrNotAtAllWithAMessage)
     ASSERT_TRUE(server_.start(&why)) << why.toStdString();
   }
   ClearPendingDbErrors(PackAdoConnection);
-  if (!PackAdoConnection.isOpen())
+  if (!PackAdoConnection.isOpen()) {
     ASSERT_TRUE(PackAdoConnection.open()) << PackAdoConnection.lastError().text().toStdString();
+  }
   QSqlQuery check(PackAdoConnection);
   if (!check.exec(QStringLiteral("SELECT 1"))) {
     PackAdoConnection.close();

@@ -194,10 +194,11 @@ TEST_P(KeptSession, TheCopysLocksStayItsOwnAndAnotherCopysKeepItOut)
   EXPECT_EQ(asked, c.refused ? QStringList{QStringLiteral("Изпращане")} : QStringList()) << asked.join(QLatin1Char('|')).toStdString();
   const QVariant holder = lockHolder();
   EXPECT_EQ(holder.isValid(), c.rowStays);
-  if (c.heldByThisCopy)
+  if (c.heldByThisCopy) {
     EXPECT_EQ(holder.toInt(), GetServerSPID(PackAdoConnection));
-  else if (holder.isValid())
+  } else if (holder.isValid()) {
     EXPECT_NE(holder.toInt(), GetServerSPID(PackAdoConnection));
+  }
   EXPECT_FALSE(ended_);
 }
 
