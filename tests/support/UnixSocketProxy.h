@@ -79,6 +79,15 @@ public:
     wake();
     done_.wait(lock, [&] { return lost_ >= asked; });
   }
+  // The next time a client sends a message holding marker (a statement's
+  // text), the message reaches the server and then the client's connection
+  // ends as loseClients ends it: the server does the statement, and its
+  // answer is lost.
+  void loseClientsAfter(const QByteArray& marker)
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    marker_ = marker;
+  }
   // How many connections the proxy forwarded so far.
   int connections() const { return connections_; }
 
@@ -106,12 +115,20 @@ private:
     (void)!::write(wake_[1], &c, 1);
   }
   // Passes what one side sent to the other; false when the side ended.
-  static bool pass(int from, int to)
+  // marked: set when what passed holds the armed marker.
+  bool pass(int from, int to, bool* marked = nullptr)
   {
     char buffer[65536];
     const ssize_t n = ::read(from, buffer, sizeof buffer);
     if (n <= 0)
       return false;
+    if (marked) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!marker_.isEmpty() && QByteArray::fromRawData(buffer, n).contains(marker_)) {
+        *marked = true;
+        marker_.clear();
+      }
+    }
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::write(to, buffer + done, size_t(n - done));
       if (w <= 0)
@@ -165,8 +182,13 @@ private:
         const Pair& p = pairs_[i];
         const pollfd& c = fds[2 + 2 * i];
         const pollfd& s = fds[3 + 2 * i];
-        const bool ok = (!c.revents || pass(p.client, p.server)) && (!s.revents || pass(p.server, p.client));
-        if (ok) {
+        bool marked = false;
+        const bool ok = (!c.revents || pass(p.client, p.server, &marked)) && (!s.revents || pass(p.server, p.client));
+        if (ok && marked) {
+          ::shutdown(p.client, SHUT_RDWR);
+          closeFd(p.client);
+          kept_.push_back(p.server);
+        } else if (ok) {
           open.push_back(p);
         } else {
           closeFd(p.client);
@@ -191,6 +213,7 @@ private:
   std::condition_variable done_;
   int losses_ = 0;
   int lost_ = 0;
+  QByteArray marker_;
 };
 
 } // namespace UnixSocketProxy

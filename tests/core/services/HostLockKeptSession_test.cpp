@@ -3,10 +3,12 @@
 // end, keeps the old session (and lists it) for hours. The copy's function
 // locks taken on that session stay its own after the reconnection: a lock
 // whose answer was lost, a lock held before the loss, and the unlock of its
-// own locks. Another copy's lock still keeps this copy out. The server is
+// own locks. Another copy's lock still keeps this copy out. A transaction
+// whose commit's answer the network lost is stored once. The server is
 // the test's own (OwnPostgresServer.h), reached through a forwarder that
 // breaks the network (UnixSocketProxy.h).
 
+#include "DriftTreeHostLayer.h"
 #include "GlobalDBU.h"
 #include "GlobalULog.h"
 #include "GlobalUMessages.h"
@@ -199,6 +201,44 @@ TEST_P(KeptSession, TheCopysLocksStayItsOwnAndAnotherCopysKeepItOut)
   } else if (holder.isValid()) {
     EXPECT_NE(holder.toInt(), GetServerSPID(PackAdoConnection));
   }
+  EXPECT_FALSE(ended_);
+}
+
+// A host transaction whose commit reached the server and whose answer the
+// broken network lost: after the one question the key committed with the
+// work shows it stored, and the work does not run again.
+class BrokenNetwork : public KeptSession {};
+
+TEST_F(BrokenNetwork, ATransactionWhoseCommitsAnswerWasLostIsStoredOnce)
+{
+  CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
+  cmdLogAdd = MakeLogCommand(PackAdoConnection, QStringLiteral("ZorvLogAdd"));
+  LogStatusSet.set(LogKindErrors);
+  const int oldSession = GetServerSPID(PackAdoConnection);
+  int runs = 0;
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrRetry);
+  // Taken by an error box, were one shown.
+  ScriptedAnswers::push(mrOk);
+  proxy_.loseClientsAfter("COMMIT");
+  RunHostTransaction(PackAdoConnection, [&] {
+    ++runs;
+    for (const QString& name : {QStringLiteral("Първа"), QStringLiteral("Втора")})
+      ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("GroupAppendNode"),
+                                {QStringLiteral("N_Grp"), QStringLiteral("T_Grp"), name, 0, 0, QVariant()});
+    EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("две групи")));
+  });
+  cmdLogAdd = nullptr;
+  EXPECT_EQ(runs, 1);
+  const QStringList asked = ScriptedAnswers::answered();
+  ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(asked.first().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
+  EXPECT_NE(GetServerSPID(PackAdoConnection), oldSession);
+  for (const QString& name : {QStringLiteral("Първа"), QStringLiteral("Втора")})
+    EXPECT_EQ(look(QStringLiteral("SELECT COUNT(*) FROM N_Grp WHERE Name = ?"), {name}).toInt(), 1) << name.toStdString();
+  EXPECT_EQ(look(QStringLiteral("SELECT COUNT(*) FROM \"Zorv_Log\" WHERE \"MsgText\" = ?"), {QStringLiteral("две групи")})
+                .toInt(),
+            1);
   EXPECT_FALSE(ended_);
 }
 
