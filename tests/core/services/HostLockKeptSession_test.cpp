@@ -21,6 +21,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -98,18 +99,27 @@ public:
   {
     return look(QStringLiteral("SELECT \"SPID\" FROM \"Zorv_FuncLocks\" WHERE \"Identifier\" = ?"), {identifier});
   }
-  // The lock taken by another copy, whose session stays.
-  void lockedByAnotherCopy()
+  // The lock taken by another copy, whose session stays: on another
+  // computer by another operator, or (sessionName given) a copy of this
+  // program on this computer by this operator, its session named so.
+  void lockedByAnotherCopy(const QString& sessionName = QString())
   {
     QSqlDatabase other = server_.connection(QStringLiteral("other"), QStringLiteral("harvane_host"));
     ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
     QSqlQuery q(other);
+    if (!sessionName.isEmpty()) {
+      q.prepare(QStringLiteral("SELECT set_config('application_name', ?, false)"));
+      q.addBindValue(sessionName);
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
     const int session = q.value(0).toInt();
     q.prepare(QStringLiteral("INSERT INTO \"Zorv_FuncLocks\" (\"Identifier\", \"SecondKey\", \"SPID\", \"OperatorID\", "
-                             "\"LockTime\", \"ComputerName\") VALUES (?, 5, ?, 2, '2026-12-17T08:00:00', 'друг')"));
+                             "\"LockTime\", \"ComputerName\") VALUES (?, 5, ?, ?, '2026-12-17T08:00:00', ?)"));
     q.addBindValue(identifier);
     q.addBindValue(session);
+    q.addBindValue(sessionName.isEmpty() ? 2 : OperatorID);
+    q.addBindValue(sessionName.isEmpty() ? QStringLiteral("друг") : QSysInfo::machineHostName());
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
   }
   // The lock's procedure breaks the network once its work is committed and
@@ -163,6 +173,21 @@ const LockCase cases[] = {
     {"AnotherCopysLockKeepsThisCopyOut", [](KeptSession& t) { t.lockedByAnotherCopy(); },
      [](KeptSession&) { return !lock(); }, false, false, true, true},
     {"AnotherCopysLockStaysAtTheUnlockOfOwnLocks", [](KeptSession& t) { t.lockedByAnotherCopy(); },
+     [](KeptSession&) {
+       UnLockFunctionality(identifier, 5);
+       return true;
+     },
+     false, false, true, false},
+    // Another copy on this computer by this operator: its session's name is
+    // its own key, even one that begins as this copy's does.
+    {"AnotherCopyHereKeepsThisCopyOut",
+     [](KeptSession& t) { t.lockedByAnotherCopy(QStringLiteral("Harvane ") + NewCallKey()); },
+     [](KeptSession&) { return !lock(); }, false, false, true, true},
+    {"AnotherCopyHereWhoseKeyBeginsAsThisCopysKeepsThisCopyOut",
+     [](KeptSession& t) { t.lockedByAnotherCopy(HostSessionName(PackAdoConnection).chopped(1)); },
+     [](KeptSession&) { return !lock(); }, false, false, true, true},
+    {"AnotherCopyHereKeepsItsLockAtTheUnlockOfOwnLocks",
+     [](KeptSession& t) { t.lockedByAnotherCopy(QStringLiteral("Harvane ") + NewCallKey()); },
      [](KeptSession&) {
        UnLockFunctionality(identifier, 5);
        return true;
