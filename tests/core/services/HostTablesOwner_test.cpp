@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace HostTablesOwnerTest {
 
 // What the owner takes away from an upgraded host, so that an upgrade step
@@ -40,7 +42,23 @@ const DueStep steps[] = {
     {"GroupTreeIndex", "DROP INDEX T_Grp_P", "T_Grp", "CREATE INDEX IF NOT EXISTS T_Grp_P ON T_Grp (ID__N_Grp__P);"},
 };
 
-class HostTablesOwner : public ::testing::TestWithParam<DueStep> {
+// What the office's users may do in the tables' schema: create there (an
+// older server's default, or a grant), or only use it (the default of
+// PostgreSQL 15 and later, whose schema public takes no new table of theirs).
+struct SchemaRight {
+  const char* name;
+  // Run by the owner, in order (an empty one is none).
+  const char* grants[2];
+};
+
+void PrintTo(const SchemaRight& right, std::ostream* os) { *os << right.name; }
+
+const SchemaRight schemaRights[] = {
+    {"CreateInTheSchema", {"GRANT ALL ON SCHEMA public TO clerk", ""}},
+    {"UseOfTheSchemaOnly", {"REVOKE CREATE ON SCHEMA public FROM PUBLIC", "GRANT USAGE ON SCHEMA public TO clerk"}},
+};
+
+class HostTablesOwner : public ::testing::TestWithParam<std::tuple<DueStep, SchemaRight>> {
 protected:
   void SetUp() override
   {
@@ -55,13 +73,15 @@ protected:
     ConfigureConnection(owner_);
     CreateHostTables(owner_);
     CreateNomGroupTables(owner_, QStringLiteral("Grp"), QStringLiteral("Items"));
-    // Every right on every table and sequence, and on the schema, but the
-    // tables stay the owner's.
+    // Every right on every table and sequence, and the case's on the
+    // schema, but the tables stay the owner's.
     QSqlQuery q(owner_);
     for (const char* grant : {"GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk",
-                              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk",
-                              "GRANT ALL ON SCHEMA public TO clerk"})
+                              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk"})
       ASSERT_TRUE(q.exec(QLatin1String(grant))) << grant << ": " << q.lastError().text().toStdString();
+    for (const char* grant : std::get<1>(GetParam()).grants)
+      if (*grant)
+        ASSERT_TRUE(q.exec(QLatin1String(grant))) << grant << ": " << q.lastError().text().toStdString();
     clerk_ = server_.connection(QStringLiteral("clerk"), QStringLiteral("harvane_host"));
     clerk_.setUserName(QStringLiteral("clerk"));
     ASSERT_TRUE(clerk_.open()) << clerk_.lastError().text().toStdString();
@@ -91,7 +111,7 @@ protected:
 
 TEST_P(HostTablesOwner, TheUserStartsWhereNothingIsDueAndIsToldWhatTheOwnerMustRun)
 {
-  const DueStep& step = GetParam();
+  const DueStep& step = std::get<0>(GetParam());
   if (*step.what) {
     QSqlQuery q(owner_);
     ASSERT_TRUE(q.exec(QLatin1String(step.what))) << q.lastError().text().toStdString();
@@ -135,7 +155,7 @@ TEST_P(HostTablesOwner, TheUserStartsWhereNothingIsDueAndIsToldWhatTheOwnerMustR
 // The owner's own start on a host due for the step upgrades it.
 TEST_P(HostTablesOwner, TheOwnersStartUpgradesTheHost)
 {
-  const DueStep& step = GetParam();
+  const DueStep& step = std::get<0>(GetParam());
   if (*step.what) {
     QSqlQuery q(owner_);
     ASSERT_TRUE(q.exec(QLatin1String(step.what))) << q.lastError().text().toStdString();
@@ -144,7 +164,9 @@ TEST_P(HostTablesOwner, TheOwnersStartUpgradesTheHost)
   EXPECT_NO_THROW(setUp(clerk_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, HostTablesOwner, ::testing::ValuesIn(steps),
-                         [](const ::testing::TestParamInfo<DueStep>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, HostTablesOwner, ::testing::Combine(::testing::ValuesIn(steps), ::testing::ValuesIn(schemaRights)),
+                         [](const ::testing::TestParamInfo<HostTablesOwner::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 } // namespace HostTablesOwnerTest
