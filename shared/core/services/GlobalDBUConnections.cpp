@@ -120,10 +120,14 @@ bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataS
       return false;
     }
     ConfigureConnection(db);
-    // The transactions open on the lost session ended with it.
-    SqlTransactionsLost(db);
+    // The restore's own reading (the data sets opened again, the readers
+    // told) is no step of a transaction that was open on the lost session:
+    // it runs before those transactions are known lost, which would refuse
+    // every host operation on the connection until their owners end them.
     ReopenSqlDataSets(dataSets);
     notify(db, true);
+    // The transactions open on the lost session ended with it.
+    SqlTransactionsLost(db);
   } catch (const EQorException& e) {
     error = e.message();
     return false;

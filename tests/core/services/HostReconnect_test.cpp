@@ -410,6 +410,85 @@ TEST_F(HostReconnect, AnOperationWhoseAnswerWasLostIsNotDoneTwice)
   EXPECT_FALSE(ended_);
 }
 
+// The data sets a restore opens again on the new session, while a host
+// transaction whose session was lost is still open: each kind of the
+// connection's data sets (a select of its own, a procedure returning rows).
+// Their reopening is the restore's own reading, no step of the lost
+// transaction: the restore succeeds at the one question and the transaction's
+// whole work runs again.
+struct DataSetBeside {
+  const char* name;
+  std::function<std::unique_ptr<SqlDataSet>()> make;
+};
+
+TEST_F(HostReconnect, AHostTransactionLostBesideAnOpenDataSetIsDoneWholeAfterOneQuestion)
+{
+  RegisterRowsProcedure(QStringLiteral("TestLogRows"), [](const QSqlDatabase&, const QVariantList&) {
+    return TRowsProcedureQuery{QStringLiteral("SELECT \"ID\", \"MsgText\" FROM \"Zorv_Log\" ORDER BY \"ID\""), {}};
+  });
+  const DataSetBeside kinds[] = {
+      {"select", [] {
+         auto ds = std::make_unique<SqlDataSet>(PackAdoConnection);
+         ds->commandText = QStringLiteral("SELECT \"ID\", \"MsgText\" FROM \"Zorv_Log\" ORDER BY \"ID\"");
+         return ds;
+       }},
+      {"procedure returning rows", [] {
+         auto ds = std::make_unique<TQorStoredProcDataSet>(PackAdoConnection);
+         ds->procedureName = QStringLiteral("TestLogRows");
+         return std::unique_ptr<SqlDataSet>(std::move(ds));
+       }},
+  };
+  CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
+  const auto groupsNamed = [](const QString& name) {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM N_Grp WHERE Name = ?"), {name}).toInt();
+  };
+  const auto append = [](const QString& name) {
+    ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("GroupAppendNode"),
+                              {QStringLiteral("N_Grp"), QStringLiteral("T_Grp"), name, 0, 0, QVariant()});
+  };
+  for (const DataSetBeside& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const QString first = QStringLiteral("първа ") + QLatin1String(kind.name);
+    const QString second = QStringLiteral("втора ") + QLatin1String(kind.name);
+    ASSERT_TRUE(LogAdd(7, LogKindErrors, QString(), first));
+    const std::unique_ptr<SqlDataSet> ds = kind.make();
+    ds->open();
+    ASSERT_TRUE(ds->active());
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrRetry);
+    // Were the restore to fail: the question again, refused, and the end.
+    ScriptedAnswers::push(mrCancel);
+    ScriptedAnswers::push(mrNo);
+    int runs = 0;
+    QString failure;
+    try {
+      RunHostTransaction(PackAdoConnection, [&] {
+        ++runs;
+        append(first);
+        if (runs == 1)
+          outage(QStringLiteral("fast"));
+        append(second);
+      });
+    } catch (const EQorException& e) {
+      failure = e.message();
+    } catch (...) {
+      failure = QStringLiteral("the program ended");
+    }
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(runs, 2);
+    const QStringList asked = ScriptedAnswers::answered();
+    ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
+    ScriptedAnswers::clear();
+    ClearPendingDbErrors(PackAdoConnection);
+    EXPECT_EQ(groupsNamed(first), 1);
+    EXPECT_EQ(groupsNamed(second), 1);
+    EXPECT_TRUE(ds->active()) << "the data set stays closed after the reconnection";
+    EXPECT_FALSE(SqlTransactionOpen(PackAdoConnection));
+  }
+  EXPECT_FALSE(ended_);
+}
+
 // Under quiet processing nobody can be asked: a host operation tries the
 // connection once and goes on; the collected messages say that the
 // connection was lost and whether it came back, and the program runs on.
