@@ -761,9 +761,12 @@ void SqlTransaction::rollback()
     return;
   const bool lost = lost_;
   end();
-  // A closed connection's session, gone, took its transaction along.
-  if (!lost && db_.isOpen())
-    db_.rollback();
+  // A session that is gone (a closed connection, or one the rollback finds
+  // lost) took its transaction along. The connection's data sets are read
+  // again by its restore, never from here: a rollback that unwinds a lost
+  // commit or step must not restore the connection itself.
+  if (!lost && (!db_.isOpen() || (!db_.rollback() && StatementLostConnection(db_, db_.lastError()))))
+    return;
   RereadDataSets(db_);
 }
 

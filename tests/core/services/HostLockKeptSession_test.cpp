@@ -231,39 +231,70 @@ TEST_P(KeptSession, TheCopysLocksStayItsOwnAndAnotherCopysKeepItOut)
 
 // A host transaction whose commit reached the server and whose answer the
 // broken network lost: after the one question the key committed with the
-// work shows it stored, and the work does not run again.
+// work shows it stored, and the work does not run again. Beside it, or not,
+// a data set of the connection over a procedure returning rows, open as a
+// window's are: the rollback that unwinds the lost commit must not read it
+// again on the session that is gone.
 class BrokenNetwork : public KeptSession {};
+
+struct CommitBeside {
+  const char* name;
+  bool dataSetOpen;
+};
 
 TEST_F(BrokenNetwork, ATransactionWhoseCommitsAnswerWasLostIsStoredOnce)
 {
   CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
   cmdLogAdd = MakeLogCommand(PackAdoConnection, QStringLiteral("ZorvLogAdd"));
   LogStatusSet.set(LogKindErrors);
-  const int oldSession = GetServerSPID(PackAdoConnection);
-  int runs = 0;
-  ScriptedAnswers::clear();
-  ScriptedAnswers::push(mrRetry);
-  // Taken by an error box, were one shown.
-  ScriptedAnswers::push(mrOk);
-  proxy_.loseClientsAfter("COMMIT");
-  RunHostTransaction(PackAdoConnection, [&] {
-    ++runs;
-    for (const QString& name : {QStringLiteral("Първа"), QStringLiteral("Втора")})
-      ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("GroupAppendNode"),
-                                {QStringLiteral("N_Grp"), QStringLiteral("T_Grp"), name, 0, 0, QVariant()});
-    EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("две групи")));
+  RegisterRowsProcedure(QStringLiteral("TestGroupRows"), [](const QSqlDatabase&, const QVariantList&) {
+    return TRowsProcedureQuery{QStringLiteral("SELECT ID, Name FROM N_Grp ORDER BY ID"), {}};
   });
+  const CommitBeside cases[] = {{"alone", false}, {"beside a procedure's data set", true}};
+  for (const CommitBeside& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString tag = QLatin1String(c.name);
+    const QStringList names{QStringLiteral("Първа ") + tag, QStringLiteral("Втора ") + tag};
+    const QString logged = QStringLiteral("две групи ") + tag;
+    TQorStoredProcDataSet groups(PackAdoConnection);
+    groups.procedureName = QStringLiteral("TestGroupRows");
+    groups.keyFields = QStringLiteral("ID");
+    if (c.dataSetOpen)
+      groups.open();
+    const int oldSession = GetServerSPID(PackAdoConnection);
+    int runs = 0;
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrRetry);
+    // Were a second question asked, or an error shown.
+    ScriptedAnswers::push(mrRetry);
+    ScriptedAnswers::push(mrOk);
+    proxy_.loseClientsAfter("COMMIT");
+    QString failure;
+    try {
+      RunHostTransaction(PackAdoConnection, [&] {
+        ++runs;
+        for (const QString& name : names)
+          ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("GroupAppendNode"),
+                                    {QStringLiteral("N_Grp"), QStringLiteral("T_Grp"), name, 0, 0, QVariant()});
+        EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), logged));
+      });
+    } catch (const EQorException& e) {
+      failure = e.message();
+    }
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(runs, 1);
+    const QStringList asked = ScriptedAnswers::answered();
+    ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
+    ScriptedAnswers::clear();
+    EXPECT_NE(GetServerSPID(PackAdoConnection), oldSession);
+    for (const QString& name : names)
+      EXPECT_EQ(look(QStringLiteral("SELECT COUNT(*) FROM N_Grp WHERE Name = ?"), {name}).toInt(), 1)
+          << name.toStdString();
+    EXPECT_EQ(look(QStringLiteral("SELECT COUNT(*) FROM \"Zorv_Log\" WHERE \"MsgText\" = ?"), {logged}).toInt(), 1);
+    EXPECT_EQ(groups.active(), c.dataSetOpen);
+  }
   cmdLogAdd = nullptr;
-  EXPECT_EQ(runs, 1);
-  const QStringList asked = ScriptedAnswers::answered();
-  ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(asked.first().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
-  EXPECT_NE(GetServerSPID(PackAdoConnection), oldSession);
-  for (const QString& name : {QStringLiteral("Първа"), QStringLiteral("Втора")})
-    EXPECT_EQ(look(QStringLiteral("SELECT COUNT(*) FROM N_Grp WHERE Name = ?"), {name}).toInt(), 1) << name.toStdString();
-  EXPECT_EQ(look(QStringLiteral("SELECT COUNT(*) FROM \"Zorv_Log\" WHERE \"MsgText\" = ?"), {QStringLiteral("две групи")})
-                .toInt(),
-            1);
   EXPECT_FALSE(ended_);
 }
 
