@@ -9,7 +9,7 @@
 
 void EnsureBlanksTable(const QSqlDatabase& db)
 {
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Blanks (%1, Name VARCHAR(255), NomKind INTEGER, "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Blanks (%1, Name VARCHAR(255), NomKind INTEGER, "
                             "Description TEXT)")
                  .arg(HostIdColumn(db)));
 }

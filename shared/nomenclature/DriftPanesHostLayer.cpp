@@ -75,18 +75,18 @@ void CreateDriftPanesHostTables(const QSqlDatabase& db)
 {
   const QString id = HostIdColumn(db);
   const QString blob = IsPostgres(db) ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_Attach\" (%1, NID INTEGER NOT NULL, Name VARCHAR(50), "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_Attach\" (%1, NID INTEGER NOT NULL, Name VARCHAR(50), "
                             "FileName VARCHAR(255), FileContent %2)")
                  .arg(id, blob));
   for (const auto& s : Internal::DriftPanesHostLayerImpl::charactSources)
-    RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, NID INTEGER NOT NULL, Kind VARCHAR(30), "
+    RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, NID INTEGER NOT NULL, Kind VARCHAR(30), "
                               "Value VARCHAR(50))")
                    .arg(QLatin1String(s.table), id));
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_JoinStr (%1, NomKind INTEGER NOT NULL, NomID INTEGER NOT "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_JoinStr (%1, NomKind INTEGER NOT NULL, NomID INTEGER NOT "
                             "NULL, ID__N_UserStr INTEGER NOT NULL, ID__D_US_Desc INTEGER NOT NULL, Name VARCHAR(100), "
                             "Visible INTEGER NOT NULL DEFAULT 1)")
                  .arg(id));
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_AddInDetails (%1, Name VARCHAR(100), Command "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_AddInDetails (%1, Name VARCHAR(100), Command "
                             "VARCHAR(255), NomKind INTEGER NOT NULL, NomID INTEGER NOT NULL)")
                  .arg(id));
 }

@@ -415,7 +415,7 @@ void CreateDriftTreeHostTables(const QSqlDatabase& db)
                      "NomID INTEGER NOT NULL, Name VARCHAR(255))"),
   };
   for (const QString& sql : ddl)
-    RunSql(db, sql);
+    RunHostSchemaStep(db, sql);
 }
 
 void CreateGroupTables(const QSqlDatabase& db, const QString& groupKey)
@@ -423,13 +423,13 @@ void CreateGroupTables(const QSqlDatabase& db, const QString& groupKey)
   const auto t = Internal::DriftTreeHostLayerImpl::groupTables(QStringLiteral("N_") + groupKey,
                                                                QStringLiteral("T_") + groupKey);
   const QString id = HostIdColumn(db);
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, Name VARCHAR(50) NOT NULL, NormName VARCHAR(50) NOT NULL, "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, Name VARCHAR(50) NOT NULL, NormName VARCHAR(50) NOT NULL, "
                             "Info TEXT)")
                  .arg(t.group, id));
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY REFERENCES %3 (ID), "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY REFERENCES %3 (ID), "
                             "%4 INTEGER NOT NULL DEFAULT 0, VisibleRight INTEGER NOT NULL DEFAULT 0)")
                  .arg(t.tree, t.child, t.group, t.parent));
-  RunSql(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_P ON %1 (%2)").arg(t.tree, t.parent));
+  RunHostSchemaStep(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_P ON %1 (%2)").arg(t.tree, t.parent));
 }
 
 void CreateNomGroupTables(const QSqlDatabase& db, const QString& groupKey, const QString& nomKey)

@@ -556,16 +556,16 @@ void TDriftTree::ppDelete1Click()
   const int id = GetSelectedID();
   try {
     const BusyCursor wait;
-    SqlTransaction transaction(PackAdoConnection);
-    if (OnDeleteGroup)
-      OnDeleteGroup(this);
-    if (obj->NomID > 0 && obj->NomKind >= 0)
-      ExpDeleteGroupsFromFilters(obj->NomKind, obj->NomID, id);
-    const QString description = GetDescriptionForLogOperation(id, true);
-    ExecutePackStoredProcedure(QStringLiteral("GroupDeleteNode"), {TableGroup, TableStr, NomKey, id}, -1);
-    CheckForPackAdoErrors();
-    LogAdd(267, LogKindNomGroups, description);
-    transaction.commit();
+    RunHostTransaction(PackAdoConnection, [&] {
+      if (OnDeleteGroup)
+        OnDeleteGroup(this);
+      if (obj->NomID > 0 && obj->NomKind >= 0)
+        ExpDeleteGroupsFromFilters(obj->NomKind, obj->NomID, id);
+      const QString description = GetDescriptionForLogOperation(id, true);
+      ExecutePackStoredProcedure(QStringLiteral("GroupDeleteNode"), {TableGroup, TableStr, NomKey, id}, -1);
+      CheckForPackAdoErrors();
+      LogAdd(267, LogKindNomGroups, description);
+    });
     delete node;
   } catch (const std::exception& e) {
     ShowErrorMsg(QStringLiteral("Възникнала е грешка при изтриване на група!") + GetErrorMessageOnRefDel(e, true),
@@ -635,15 +635,15 @@ bool TDriftTree::MoveTreeEl(int targetID)
   }
   try {
     const BusyCursor wait;
-    SqlTransaction transaction(PackAdoConnection);
-    for (int taken : CopiedGroups) {
-      const QString description =
-          GetDescriptionForLogOperation(taken, true) + QStringLiteral(" в ") + GetDescriptionForLogOperation(targetID, false);
-      ExecutePackStoredProcedure(QStringLiteral("GroupMoveNode"), {TableGroup, TableStr, taken, targetID}, -1);
-      CheckForPackAdoErrors();
-      LogAdd(269, LogKindNomGroups, description);
-    }
-    transaction.commit();
+    RunHostTransaction(PackAdoConnection, [&] {
+      for (int taken : CopiedGroups) {
+        const QString description = GetDescriptionForLogOperation(taken, true) + QStringLiteral(" в ") +
+                                    GetDescriptionForLogOperation(targetID, false);
+        ExecutePackStoredProcedure(QStringLiteral("GroupMoveNode"), {TableGroup, TableStr, taken, targetID}, -1);
+        CheckForPackAdoErrors();
+        LogAdd(269, LogKindNomGroups, description);
+      }
+    });
     return true;
   } catch (const std::exception& e) {
     const QString message = errorText(e);
@@ -660,23 +660,23 @@ bool TDriftTree::CopyTreeEl(int targetID)
 {
   try {
     const BusyCursor wait;
-    SqlTransaction transaction(PackAdoConnection);
-    for (int taken : CopiedGroups) {
-      const int result = ExecutePackStoredProcedure(QStringLiteral("GroupCopyNode"),
-                                                    {TableGroup, TableStr, TableNom, NomKey, taken, targetID}, 0)
-                             .toInt();
-      CheckForPackAdoErrors();
-      if (result == 2)
-        throw EQorException(QStringLiteral("Вече съществува група с това име!"));
-      if (result != 0)
-        throw EQorException(QString());
-      if (OnCopyGroup)
-        OnCopyGroup(this);
-      LogAdd(268, LogKindNomGroups,
-             GetDescriptionForLogOperation(taken, true) + QStringLiteral(" в ") +
-                 GetDescriptionForLogOperation(targetID, false));
-    }
-    transaction.commit();
+    RunHostTransaction(PackAdoConnection, [&] {
+      for (int taken : CopiedGroups) {
+        const int result = ExecutePackStoredProcedure(QStringLiteral("GroupCopyNode"),
+                                                      {TableGroup, TableStr, TableNom, NomKey, taken, targetID}, 0)
+                               .toInt();
+        CheckForPackAdoErrors();
+        if (result == 2)
+          throw EQorException(QStringLiteral("Вече съществува група с това име!"));
+        if (result != 0)
+          throw EQorException(QString());
+        if (OnCopyGroup)
+          OnCopyGroup(this);
+        LogAdd(268, LogKindNomGroups,
+               GetDescriptionForLogOperation(taken, true) + QStringLiteral(" в ") +
+                   GetDescriptionForLogOperation(targetID, false));
+      }
+    });
     return true;
   } catch (const std::exception& e) {
     ShowErrorMsg(QStringLiteral("Възникнала е грешка при копиране на група!"), errorText(e));

@@ -21,7 +21,7 @@ void addMissingColumns(const QSqlDatabase& db, const QString& table, std::initia
   const QSqlRecord record = db.record(db.driver()->escapeIdentifier(table, QSqlDriver::TableName));
   for (const TColumn& c : columns)
     if (!record.contains(QLatin1String(c.name)))
-      RunSql(db, QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3")
+      RunHostSchemaStep(db, QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3")
                      .arg(table, QLatin1String(c.name), QLatin1String(c.type)));
 }
 
@@ -89,7 +89,7 @@ void CreateNomFieldsSettingsHostTables(const QSqlDatabase& db)
           .arg(id),
   };
   for (const QString& sql : ddl)
-    RunSql(db, sql);
+    RunHostSchemaStep(db, sql);
   Impl::addMissingColumns(db, QStringLiteral("Zorv_SNAddFields"),
                           {{"Format", "VARCHAR(50)"},
                            {"Invisible", "INTEGER DEFAULT 0"},

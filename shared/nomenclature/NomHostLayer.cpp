@@ -61,7 +61,7 @@ void CreateNomenclatureHostTables(const QSqlDatabase& db)
           .arg(id),
   };
   for (const QString& sql : ddl)
-    RunSql(db, sql);
+    RunHostSchemaStep(db, sql);
   CreateNomElementTable(db, QStringLiteral("N_CommonFiles"));
   if (Internal::NomHostLayerImpl::firstValue(RunSql(db, QStringLiteral("SELECT ID FROM N_StandartNom WHERE ID = ?"), {263}))
           .isNull())
@@ -84,7 +84,7 @@ QString QuotedNomTableName(const QSqlDatabase& db, const QString& name)
 void CreateNomElementTable(const QSqlDatabase& db, const QString& name, const QStringList& furtherColumns)
 {
   const QStringList columns = QStringList{HostQuotedIdColumn(db), QStringLiteral("\"Name\" VARCHAR(255)")} + furtherColumns;
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                  .arg(QuotedNomTableName(db, name), columns.join(QStringLiteral(", "))));
 }
 

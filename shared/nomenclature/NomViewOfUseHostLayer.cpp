@@ -110,7 +110,7 @@ void CreateNomViewOfUseHostTables(const QSqlDatabase& db)
   for (int kind = 0; kind <= 2; ++kind) {
     QString table, key;
     NomViewOfUseTable(kind, table, key);
-    RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, %3 INTEGER NOT NULL, Name VARCHAR(255), "
+    RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, %3 INTEGER NOT NULL, Name VARCHAR(255), "
                               "XMLDesc TEXT, Formula TEXT)")
                    .arg(table, HostIdColumn(db), key));
   }

@@ -104,16 +104,8 @@ bool inPackTransaction(const std::function<void()>& work, const QString& errorTe
 {
   QString details;
   try {
-    SqlTransaction transaction(PackAdoConnection);
-    try {
-      work();
-      transaction.commit();
-      return true;
-    } catch (const std::exception& e) {
-      details = exceptionText(e);
-      ClearPendingDbErrors(PackAdoConnection);
-      transaction.rollback();
-    }
+    RunHostTransaction(PackAdoConnection, work);
+    return true;
   } catch (const std::exception& e) {
     details = exceptionText(e);
   }

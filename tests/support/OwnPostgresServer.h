@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -114,7 +116,49 @@ public:
                {QStringLiteral("stop"), QStringLiteral("-D"), data(), QStringLiteral("-m"), mode, QStringLiteral("-w")},
                why);
   }
+  // The newest installed server made and started (as create does) with a
+  // database harvane_host, then the further statements run as the
+  // superuser: Running, or Missing when the server's programs are not
+  // installed (a test skips then), or Failed, with the reason in why.
+  enum class Made { Running, Missing, Failed };
+  Made createWithHostDatabase(const QString& keptFolder, QString* why, const QStringList& more = {})
+  {
+    const QString bin = serverPrograms();
+    if (bin.isEmpty()) {
+      *why = QStringLiteral("initdb and pg_ctl are missing: the test command cannot start its server either");
+      return Made::Missing;
+    }
+    return create(bin, keptFolder, why) &&
+                   runAsAdmin(QStringList{QStringLiteral("CREATE DATABASE harvane_host")} + more, why)
+               ? Made::Running
+               : Made::Failed;
+  }
   const QString& socketFolder() const { return folder_; }
+  // Runs each statement on the server's own database "postgres" as the
+  // superuser (databases and roles are made so); false with the failing
+  // statement and the reason otherwise.
+  bool runAsAdmin(const QStringList& statements, QString* why) const
+  {
+    const QString name = QStringLiteral("own_postgres_admin");
+    bool ok = true;
+    {
+      QSqlDatabase admin = connection(name, QStringLiteral("postgres"));
+      ok = admin.open();
+      if (!ok)
+        *why = admin.lastError().text();
+      for (const QString& sql : statements) {
+        if (!ok)
+          break;
+        QSqlQuery q(admin);
+        ok = q.exec(sql);
+        if (!ok)
+          *why = sql + QStringLiteral(": ") + q.lastError().text();
+      }
+      admin.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+  }
   // A connection (not opened) named name to the server's database.
   QSqlDatabase connection(const QString& name, const QString& database) const
   {

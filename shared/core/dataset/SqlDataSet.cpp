@@ -4,6 +4,7 @@
 #include "FieldValueRefused.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -1488,11 +1489,51 @@ void SqlTableDataSet::doOpen()
 
 // ---- SqlTransaction ---------------------------------------------------------------
 
+namespace Internal::SqlDataSetImpl {
+
+// The transactions open now, with the connections that hold a transaction
+// begun on a new session for lost ones (SqlTransactionsLost).
+std::vector<::SqlTransaction*>& openTransactions()
+{
+  static std::vector<::SqlTransaction*> open;
+  return open;
+}
+
+QSet<QString>& standInTransactions()
+{
+  static QSet<QString> names;
+  return names;
+}
+
+// False when the session of a PostgreSQL connection holds no transaction
+// (the driver's own state, no statement), where its COMMIT would succeed
+// with a mere warning; true on another driver (SQLite's COMMIT without a
+// transaction fails by itself).
+bool sessionHoldsTransaction(const QSqlDatabase& db)
+{
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  // Qt names the type by libpq's struct (pg_conn*).
+  if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0)) {
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection && PQtransactionStatus(connection) != PQTRANS_IDLE;
+  }
+  return true;
+}
+
+} // namespace Internal::SqlDataSetImpl
+
+ETransactionLost::ETransactionLost()
+    : EQorDatabaseError(QStringLiteral("Връзката със сървъра беше прекъсната по време на операцията: нищо от нея не "
+                                       "е записано."))
+{
+}
+
 SqlTransaction::SqlTransaction(const QSqlDatabase& connection) : db_(connection)
 {
   if (!db_.transaction())
     throw SqlFailure(db_.lastError(), QStringLiteral("Не може да започне транзакция."));
   active_ = true;
+  Internal::SqlDataSetImpl::openTransactions().push_back(this);
 }
 
 SqlTransaction::~SqlTransaction()
@@ -1505,20 +1546,84 @@ SqlTransaction::~SqlTransaction()
   }
 }
 
+// No longer open; the last lost transaction of the connection rolls back
+// the transaction begun on the new session.
+void SqlTransaction::end()
+{
+  using namespace Internal::SqlDataSetImpl;
+  active_ = false;
+  std::erase(openTransactions(), this);
+  if (!lost_)
+    return;
+  const QString name = db_.connectionName();
+  for (const ::SqlTransaction* t : openTransactions())
+    if (t->lost_ && t->db_.connectionName() == name)
+      return;
+  if (standInTransactions().remove(name) && db_.isOpen())
+    db_.rollback();
+}
+
 void SqlTransaction::commit()
 {
   if (!active_)
     return;
+  if (lost_ || !Internal::SqlDataSetImpl::sessionHoldsTransaction(db_)) {
+    lost_ = true;
+    end();
+    RereadDataSets(db_);
+    throw ETransactionLost();
+  }
   if (!db_.commit())
     throw SqlFailure(db_.lastError(), QStringLiteral("Транзакцията не може да бъде потвърдена."));
   active_ = false;
+  std::erase(Internal::SqlDataSetImpl::openTransactions(), this);
 }
 
 void SqlTransaction::rollback()
 {
   if (!active_)
     return;
-  active_ = false;
-  db_.rollback();
+  const bool lost = lost_;
+  end();
+  // A session that is gone (a closed connection, or one the rollback finds
+  // lost) took its transaction along. The connection's data sets are read
+  // again by its restore, never from here: a rollback that unwinds a lost
+  // commit or step must not restore the connection itself.
+  if (!lost && (!db_.isOpen() || (!db_.rollback() && StatementLostConnection(db_, db_.lastError()))))
+    return;
   RereadDataSets(db_);
+}
+
+bool SqlTransactionOpen(const QSqlDatabase& connection)
+{
+  for (const SqlTransaction* t : Internal::SqlDataSetImpl::openTransactions())
+    if (t->active() && t->db_.connectionName() == connection.connectionName())
+      return true;
+  return false;
+}
+
+bool SqlTransactionLost(const QSqlDatabase& connection)
+{
+  for (const SqlTransaction* t : Internal::SqlDataSetImpl::openTransactions())
+    if (t->lost() && t->db_.connectionName() == connection.connectionName())
+      return true;
+  return false;
+}
+
+void SqlTransactionsLost(const QSqlDatabase& connection)
+{
+  bool any = false;
+  for (SqlTransaction* t : Internal::SqlDataSetImpl::openTransactions()) {
+    if (t->db_.connectionName() == connection.connectionName()) {
+      t->lost_ = true;
+      any = true;
+    }
+  }
+  const QString name = connection.connectionName();
+  if (any && !Internal::SqlDataSetImpl::standInTransactions().contains(name)) {
+    QSqlDatabase db = connection;
+    if (!db.transaction())
+      throw SqlFailure(db.lastError(), QStringLiteral("Не може да започне транзакция."));
+    Internal::SqlDataSetImpl::standInTransactions().insert(name);
+  }
 }

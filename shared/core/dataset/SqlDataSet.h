@@ -200,20 +200,54 @@ private:
   QVariantList rangeStart_, rangeEnd_;
 };
 
+// A transaction whose session was lost: the server ended it with the
+// session, and nothing of its work is stored. Its owner runs the whole work
+// again on the new session or refuses it (RunHostTransaction, GlobalDBU.h).
+class CORVEX_EXPORT ETransactionLost : public EQorDatabaseError {
+public:
+  ETransactionLost();
+};
+
+// Friends of SqlTransaction, described below it.
+CORVEX_EXPORT bool SqlTransactionOpen(const QSqlDatabase& connection);
+CORVEX_EXPORT bool SqlTransactionLost(const QSqlDatabase& connection);
+CORVEX_EXPORT void SqlTransactionsLost(const QSqlDatabase& connection);
+
+// commit() raises ETransactionLost, after rolling back whatever ran since,
+// when the connection's session was replaced while the transaction was open
+// (SqlTransactionsLost) or the session holds no transaction: a commit never
+// succeeds on a session that holds none.
 class CORVEX_EXPORT SqlTransaction {
 public:
   explicit SqlTransaction(const QSqlDatabase& connection); // raises EQorDatabaseError
   ~SqlTransaction();
   SqlTransaction(const SqlTransaction&) = delete;
   SqlTransaction& operator=(const SqlTransaction&) = delete;
-  void commit();   // raises EQorDatabaseError
+  void commit();   // raises EQorDatabaseError, ETransactionLost
   void rollback(); // and re-reads the connection's data sets
   bool active() const { return active_; }
+  bool lost() const { return lost_; }
 
 private:
+  friend bool SqlTransactionOpen(const QSqlDatabase& connection);
+  friend bool SqlTransactionLost(const QSqlDatabase& connection);
+  friend void SqlTransactionsLost(const QSqlDatabase& connection);
+  void end();
   QSqlDatabase db_;
   bool active_ = false;
+  bool lost_ = false;
 };
+
+// True while a SqlTransaction is open on the connection (its owner's work
+// runs inside it).
+CORVEX_EXPORT bool SqlTransactionOpen(const QSqlDatabase& connection);
+// True while a SqlTransaction open on the connection has lost its session.
+CORVEX_EXPORT bool SqlTransactionLost(const QSqlDatabase& connection);
+// The connection was opened again on a new session (a reconnection): every
+// SqlTransaction open on it lost its work with the old session. A
+// transaction is begun on the new session, so that what runs before their
+// owners end them is never committed; the last of them to end rolls it back.
+CORVEX_EXPORT void SqlTransactionsLost(const QSqlDatabase& connection);
 
 // Re-reads every open SqlDataSet on the connection (after a rollback).
 CORVEX_EXPORT void RereadDataSets(const QSqlDatabase& connection);

@@ -196,11 +196,13 @@ QVariantList ExecuteStoredProcedureAll(const QSqlDatabase& db, const QString& pr
   // A keyed procedure's call key is made once: its repeat after a
   // reconnection carries the same one.
   QVariantList values = params;
+  QString key;
   if (const int keyAt = StoredProcedureKeyPosition(procName); keyAt >= 0) {
     while (values.size() < keyAt)
       values << QVariant();
     if (values.size() == keyAt)
       values << NewCallKey();
+    key = values.at(keyAt).toString();
   }
   RunHostOperation(db, [&] {
     ClearPendingDbErrors(db);
@@ -216,7 +218,7 @@ QVariantList ExecuteStoredProcedureAll(const QSqlDatabase& db, const QString& pr
       out = proc(db, values);
     }
     CheckForAdoErrors(db);
-  });
+  }, key);
   return out;
 }
 

@@ -149,7 +149,33 @@ CORVEX_EXPORT bool HostConnectionLost(const QSqlDatabase& db);
 // възстановена." or "Връзката със сървъра не е възстановена: операцията не
 // е изпълнена.", and in the second case the operation raises EQorSqlError
 // (a lost connection) instead of ending the program.
-CORVEX_EXPORT void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation);
+// Inside a transaction open on db (SqlTransactionOpen) the operation is one
+// step of its owner's work: the lost session ended the transaction with the
+// earlier steps, so after the restore the step is not run again alone but
+// raises ETransactionLost, as does every later step until the owner ends
+// the transaction (whose commit raises it too).
+// key: what the operation stores with its work (a keyed procedure's call
+// key, CallKeyStored), when it has one. Under quiet processing a restore
+// that cannot reconnect after the operation ran into the loss does not know
+// whether that work is stored: the collected messages say "Връзката със
+// сървъра не е възстановена: дали операцията е изпълнена, ще се провери при
+// възстановяването на връзката.", and the restore that reconnects later adds
+// "Операцията, прекъсната при загубата на връзката, е изпълнена." or "... не
+// е изпълнена." as the database holds it.
+CORVEX_EXPORT void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation,
+                                    const QString& key = QString());
+// The one way work that must be stored whole runs in a transaction on a
+// host connection (MainAdoConnection or PackAdoConnection): a connection
+// lost before it is restored first; when the connection is lost during the
+// work or its commit, it is restored (the one question) and the whole work
+// runs once more in a new transaction, unless the lost commit stored it (a
+// key of the run is committed with the work and looked up). So work must
+// change nothing outside the transaction that its second run would change
+// again. A second loss, a restore that could not reconnect (quiet
+// processing) and every other failure reach the caller with nothing of the
+// work stored. On another connection the work just runs in a transaction;
+// within a transaction already open on db it runs as a step of that one.
+CORVEX_EXPORT void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& work);
 CORVEX_EXPORT void PacketModificationControl();
 
 // Ending the process after a refused reconnection or a changed database:

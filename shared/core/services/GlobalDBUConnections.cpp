@@ -120,8 +120,14 @@ bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataS
       return false;
     }
     ConfigureConnection(db);
+    // The restore's own reading (the data sets opened again, the readers
+    // told) is no step of a transaction that was open on the lost session:
+    // it runs before those transactions are known lost, which would refuse
+    // every host operation on the connection until their owners end them.
     ReopenSqlDataSets(dataSets);
     notify(db, true);
+    // The transactions open on the lost session ended with it.
+    SqlTransactionsLost(db);
   } catch (const EQorException& e) {
     error = e.message();
     return false;
@@ -134,8 +140,49 @@ bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataS
   return true;
 }
 
+// The key stored with the work of the operation whose loss is being
+// restored, when that work may have reached the database before the loss
+// (empty otherwise): a restore that cannot reconnect keeps it, and the one
+// that reconnects says what the database holds.
+QString& keyInDoubt()
+{
+  static QString key;
+  return key;
+}
+
+QHash<QString, QStringList>& keysAwaitingOutcome()
+{
+  static QHash<QString, QStringList> keys;
+  return keys;
+}
+
+// Says, once the connection is back, whether each operation whose outcome
+// was in doubt is stored.
+void tellOutcomes(const QSqlDatabase& db)
+{
+  for (const QString& key : keysAwaitingOutcome().take(db.connectionName())) {
+    const QString text = CallKeyStored(db, key)
+                             ? QStringLiteral("Операцията, прекъсната при загубата на връзката, е изпълнена.")
+                             : QStringLiteral("Операцията, прекъсната при загубата на връзката, не е изпълнена.");
+    if (QuietProcessing) {
+      AddQuietProcessingLine(text);
+    } else {
+      ShowWarningMsg(text);
+    }
+  }
+}
+
+// How many restores of each connection began: a caller tells by it whether
+// its operation's loss was met by a restore already.
+QHash<QString, int>& restoresBegun()
+{
+  static QHash<QString, int> counts;
+  return counts;
+}
+
 void restore(QSqlDatabase db, const QString& displayName, bool immediate)
 {
+  ++restoresBegun()[db.connectionName()];
   int code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;
   awaitingRestore().insert(db.connectionName());
   notify(db, false);
@@ -149,6 +196,7 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
   QString error;
   const auto attempt = [&] { return Internal::GlobalDBUConnections::attempt(db, error, dataSets); };
   if (immediate && attempt()) {
+    tellOutcomes(db);
     return;
   }
   if (QuietProcessing) {
@@ -158,9 +206,16 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
     AddQuietProcessingLine(ReconnectQuestionText(code, displayName, error));
     if (attempt()) {
       AddQuietProcessingLine(QStringLiteral("Връзката със сървъра е възстановена."));
+      tellOutcomes(db);
       return;
     }
-    AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
+    if (keyInDoubt().isEmpty()) {
+      AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
+    } else {
+      AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: дали операцията е изпълнена, "
+                                            "ще се провери при възстановяването на връзката."));
+      keysAwaitingOutcome()[db.connectionName()] << keyInDoubt();
+    }
     closedAwaitingRestore().insert(db.connectionName(), dataSets);
     TDbError lost = lostError(db);
     SetPendingDbError(db, lost);
@@ -177,10 +232,12 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
         return;
       }
       if (attempt()) {
+        tellOutcomes(db);
         return;
       }
     } else {
       if (attempt()) {
+        tellOutcomes(db);
         return;
       }
       code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;
@@ -281,16 +338,42 @@ void restoreLost(const QSqlDatabase& db)
   }
 }
 
+// restoreLost after work that ran into the loss: key, when not empty, is
+// what the work stores with itself, so that a restore that cannot reconnect
+// leaves its outcome to the one that does.
+void restoreLostWithWorkInDoubt(const QSqlDatabase& db, const QString& key)
+{
+  keyInDoubt() = key;
+  try {
+    restoreLost(db);
+  } catch (...) {
+    keyInDoubt().clear();
+    throw;
+  }
+  keyInDoubt().clear();
+}
+
 } // namespace Internal::GlobalDBUConnections
 
-void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation)
+void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation, const QString& key)
 {
   using namespace Internal::GlobalDBUConnections;
   const bool hostConnection = isHostConnection(db);
+  // Within a transaction of the caller's the operation is one step of the
+  // caller's work: the lost session took the earlier steps with it, so the
+  // step is never run alone on the new one; the transaction's owner runs the
+  // whole work again (RunHostTransaction) or refuses it.
+  const bool inTransaction = hostConnection && SqlTransactionOpen(db);
+  if (inTransaction && SqlTransactionLost(db)) {
+    throw ETransactionLost();
+  }
   // Found lost before the operation (a statement outside it met the dead
   // server): restored first, so the operation runs once.
   if (hostConnection && HostConnectionLost(db)) {
     restoreLost(db);
+    if (inTransaction) {
+      throw ETransactionLost();
+    }
     operation();
     return;
   }
@@ -304,8 +387,76 @@ void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& opera
       throw;
     }
   }
-  restoreLost(db);
+  // The operation ran into the loss: its work may be stored already.
+  restoreLostWithWorkInDoubt(db, inTransaction ? QString() : key);
+  if (inTransaction) {
+    throw ETransactionLost();
+  }
   operation();
+}
+
+namespace Internal::GlobalDBUConnections {
+
+// One run of a host transaction's work, its key stored with it.
+void runTransactionOnce(const QSqlDatabase& db, const std::function<void()>& work, const QString& key,
+                        bool& committing)
+{
+  committing = false;
+  SqlTransaction transaction(db);
+  work();
+  RunSql(db, QStringLiteral("INSERT INTO \"Zorv_CallKeys\" (\"CallKey\", \"Result\", \"DoneAt\") VALUES (?, ?, ?)"),
+         {key, QString(), QDateTime::currentDateTime()});
+  committing = true;
+  transaction.commit();
+}
+
+} // namespace Internal::GlobalDBUConnections
+
+void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& work)
+{
+  using namespace Internal::GlobalDBUConnections;
+  if (SqlTransactionOpen(db)) {
+    // A step of the transaction already open: its owner stores it whole.
+    work();
+    return;
+  }
+  if (!isHostConnection(db)) {
+    // Nobody restores another connection.
+    SqlTransaction transaction(db);
+    work();
+    transaction.commit();
+    return;
+  }
+  if (HostConnectionLost(db)) {
+    restoreLost(db);
+  }
+  const int restoresBefore = restoresBegun().value(db.connectionName());
+  const QString key = NewCallKey();
+  bool committing = false;
+  try {
+    runTransactionOnce(db, work, key, committing);
+    return;
+  } catch (const ETransactionLost&) {
+    // Restored by the step that met the loss.
+    committing = false;
+  } catch (const std::exception& e) {
+    if (!(HostConnectionLost(db) || (db.isOpen() && CheckForConnectionFall(e)) ||
+          (committing && db.isOpen() && StatementLostConnection(db, db.lastError())))) {
+      throw;
+    }
+    ClearPendingDbErrors(db);
+    // A restore that could not reconnect (quiet processing) is not tried
+    // again by the same work: the work fails, nothing of it stored.
+    if (restoresBegun().value(db.connectionName()) != restoresBefore && !db.isOpen()) {
+      throw;
+    }
+    restoreLostWithWorkInDoubt(db, committing ? key : QString());
+  }
+  // A commit whose answer was lost may have stored the work: its key says.
+  if (committing && CallKeyStored(db, key)) {
+    return;
+  }
+  runTransactionOnce(db, work, NewCallKey(), committing);
 }
 
 void PacketModificationControl()

@@ -10,6 +10,7 @@
 #include <QDataStream>
 #include <QHash>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -159,6 +160,19 @@ bool holderGone(const QSqlDatabase& db, qint64 holder, const QString& holderComp
   return holderComputer == computer && processEnded(holder);
 }
 
+// True when the PostgreSQL session holder is another session of this
+// connection (one that outlived a lost connection while the server kept it):
+// its locks are this copy's.
+bool holderIsThisCopy(const QSqlDatabase& db, qint64 holder)
+{
+  if (!IsPostgres(db) || holder <= 0 || holder > std::numeric_limits<int>::max()) {
+    return false;
+  }
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ? AND application_name = ?"),
+                       {int(holder), HostSessionName(db)});
+  return q.next();
+}
+
 QList<QPair<QString, THostTablesCreator>>& tableCreators()
 {
   static QList<QPair<QString, THostTablesCreator>> creators;
@@ -245,13 +259,26 @@ QString HostIdColumn(const QSqlDatabase& db)
 
 QString HostQuotedIdColumn(const QSqlDatabase& db) { return Internal::HostLayerU::idColumn(db); }
 
+QString HostSessionName(const QSqlDatabase& db)
+{
+  static QHash<QString, QString> names;
+  QString& name = names[db.connectionName()];
+  if (name.isEmpty())
+    name = QStringLiteral("Harvane ") + NewCallKey();
+  return name;
+}
+
 void ConfigureConnection(const QSqlDatabase& db)
 {
   if (!IsPostgres(db)) {
     WaitWhenSqliteBusy(db);
     RunSql(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     Internal::HostLayerU::registerSqliteFunctions(db);
+    return;
   }
+  // Every session of the connection carries its key, so that a session of
+  // its own that outlived a lost connection is known as its own.
+  RunSql(db, QStringLiteral("SELECT set_config('application_name', ?, false)"), {HostSessionName(db)});
 }
 
 namespace Internal::HostLayerU {
@@ -337,6 +364,81 @@ TStoredProcedure DoneOnceByCallKey(int parameterCount, TStoredProcedure work)
   };
 }
 
+namespace Internal::HostLayerU {
+
+// "name" or name at the start of text: the name as written and its length.
+QRegularExpression schemaStepPattern()
+{
+  static const QRegularExpression pattern(
+      QStringLiteral(R"(^\s*(?:CREATE\s+(?:UNIQUE\s+)?(TABLE|INDEX)\s+IF\s+NOT\s+EXISTS|ALTER\s+(TABLE))\s+)"
+                     R"(("[^"]+"|[A-Za-z_][A-Za-z0-9_$#]*))"
+                     R"((?:[^"]*?\sON\s+("[^"]+"|[A-Za-z_][A-Za-z0-9_$#]*))?)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return pattern;
+}
+
+QString unquoted(const QString& name)
+{
+  return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name;
+}
+
+// True when the failure is the user's lack of a right to change the table.
+bool lacksRight(const QSqlDatabase& db, const QSqlError& error)
+{
+  if (IsPostgres(db))
+    return error.nativeErrorCode() == QLatin1String("42501");
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok);
+  return ok && (code & 0xff) == SQLITE_READONLY;
+}
+
+} // namespace Internal::HostLayerU
+
+bool HostSchemaObjectExists(const QSqlDatabase& db, const QString& name)
+{
+  if (IsPostgres(db)) {
+    QSqlQuery q = RunSql(db, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {name});
+    return q.next() && q.value(0).toBool();
+  }
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
+                       {Internal::HostLayerU::unquoted(name)});
+  return q.next();
+}
+
+void RunHostSchemaStep(const QSqlDatabase& db, const QString& sql)
+{
+  using namespace Internal::HostLayerU;
+  const QRegularExpressionMatch m = schemaStepPattern().match(sql);
+  if (!m.hasMatch())
+    throw EQorDatabaseError(QStringLiteral("Непозната стъпка при създаване на таблиците на базата данни."), sql);
+  const bool creates = m.captured(2).isEmpty();
+  const QString object = m.captured(3);
+  const QString table = m.captured(1).compare(QLatin1String("INDEX"), Qt::CaseInsensitive) == 0 ? m.captured(4) : object;
+  if (creates && HostSchemaObjectExists(db, object))
+    return;
+  QSqlQuery q(db);
+  if (q.exec(sql))
+    return;
+  if (!lacksRight(db, q.lastError()))
+    RaiseSqlError(db, q, sql, {});
+  const QString user = db.userName().isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(db.userName());
+  ClearPendingDbErrors(db);
+  throw EQorDatabaseError(
+      QStringLiteral("Таблицата \"%1\" на базата данни трябва да бъде обновена, а потребителят%2 няма право да я "
+                     "промени. Собственикът на таблицата трябва да изпълни веднъж:\n%3")
+          .arg(unquoted(table), user, sql.simplified() + QLatin1Char(';')),
+      q.lastError().text());
+}
+
+bool CallKeyStored(const QSqlDatabase& db, const QString& key)
+{
+  QSqlQuery q = RunSql(db,
+                       QStringLiteral("SELECT 1 FROM \"Zorv_CallKeys\" WHERE \"CallKey\" = ? UNION ALL "
+                                      "SELECT 1 FROM \"Zorv_Log\" WHERE \"EntryKey\" = ?"),
+                       {key, key});
+  return q.next();
+}
+
 void CreateHostTables(const QSqlDatabase& db)
 {
   Internal::HostLayerU::SchemaTransaction transaction(db);
@@ -376,7 +478,7 @@ void CreateHostTables(const QSqlDatabase& db)
           .arg(id),
   };
   for (const QString& sql : ddl) {
-    RunSql(db, sql);
+    RunHostSchemaStep(db, sql);
   }
   CreateGridHostTables(db);
   CreateHostRightsAndMetadataTables(db);
@@ -384,18 +486,18 @@ void CreateHostTables(const QSqlDatabase& db)
   // A lock names the computer of its process (tables made before lack it).
   const QString locks = db.driver()->escapeIdentifier(QStringLiteral("Zorv_FuncLocks"), QSqlDriver::TableName);
   if (!db.record(locks).contains(QStringLiteral("ComputerName"))) {
-    RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN \"ComputerName\" VARCHAR(255)"));
+    RunHostSchemaStep(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN \"ComputerName\" VARCHAR(255)"));
   }
   // A log entry's own key (tables made before lack it); entries without one
   // are all kept.
   const QString log = db.driver()->escapeIdentifier(QStringLiteral("Zorv_Log"), QSqlDriver::TableName);
   if (!db.record(log).contains(QStringLiteral("EntryKey"))) {
-    RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_Log\" ADD COLUMN \"EntryKey\" VARCHAR(64)"));
+    RunHostSchemaStep(db, QStringLiteral("ALTER TABLE \"Zorv_Log\" ADD COLUMN \"EntryKey\" VARCHAR(64)"));
   }
-  RunSql(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Zorv_Log_EntryKey\" ON \"Zorv_Log\" (\"EntryKey\")"));
+  RunHostSchemaStep(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Zorv_Log_EntryKey\" ON \"Zorv_Log\" (\"EntryKey\")"));
   // The keys of the calls done by procedures that add rows, each with its
   // result (DoneOnceByCallKey).
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_CallKeys\" (\"CallKey\" VARCHAR(64) NOT NULL PRIMARY "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_CallKeys\" (\"CallKey\" VARCHAR(64) NOT NULL PRIMARY "
                             "KEY, \"Result\" TEXT, \"DoneAt\" TIMESTAMP)"));
   for (const auto& creator : Internal::HostLayerU::tableCreators())
     creator.second(db);
@@ -428,9 +530,22 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
         if (q.value(0).toInt() == own) {
           return 1;
         }
+        const QVariant stalePid = q.value(0);
+        // Taken by this copy on a session it lost (the lock's own first run,
+        // whose answer was lost, or a lock held before the loss): held on for
+        // this copy by its present session.
+        if (Internal::HostLayerU::holderIsThisCopy(db, stalePid.toLongLong())) {
+          QSqlQuery take = RunSql(db,
+                                  QStringLiteral("UPDATE \"Zorv_FuncLocks\" SET \"SPID\" = ? WHERE \"Identifier\" = ? "
+                                                 "AND \"SecondKey\" = ? AND \"SPID\" = ?"),
+                                  {own, identifier, secondKey, stalePid});
+          if (take.numRowsAffected() == 1) {
+            return 1;
+          }
+          continue;
+        }
         // A lock whose holder is gone is stale and is taken over (only if
         // nobody took it over first).
-        const QVariant stalePid = q.value(0);
         if (Internal::HostLayerU::holderGone(db, stalePid.toLongLong(), q.value(3).toString(), computer)) {
           QSqlQuery take = RunSql(
               db,
@@ -484,7 +599,14 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
 
 int ZorvUnLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey, bool onlyOwn)
 {
-  if (onlyOwn) {
+  if (onlyOwn && IsPostgres(db)) {
+    // Also one taken on a session of this copy that outlived a lost
+    // connection.
+    RunSql(db,
+           QStringLiteral("DELETE FROM \"Zorv_FuncLocks\" WHERE \"Identifier\" = ? AND \"SecondKey\" = ? AND "
+                          "(\"SPID\" = ? OR \"SPID\" IN (SELECT pid FROM pg_stat_activity WHERE application_name = ?))"),
+           {identifier, secondKey, GetServerSPID(db), HostSessionName(db)});
+  } else if (onlyOwn) {
     RunSql(db,
            QStringLiteral(
                "DELETE FROM \"Zorv_FuncLocks\" WHERE \"Identifier\" = ? AND \"SecondKey\" = ? AND \"SPID\" = ?"),
@@ -527,15 +649,14 @@ TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureNa
 void CreateGridHostTables(const QSqlDatabase& db)
 {
   const QString id = Internal::HostLayerU::idColumn(db);
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_Grids\" (%1, \"UniqueKey\" VARCHAR(50) NOT NULL UNIQUE, "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_Grids\" (%1, \"UniqueKey\" VARCHAR(50) NOT NULL UNIQUE, "
                             "\"HasBlanks\" INTEGER NOT NULL DEFAULT 0)")
                  .arg(id));
-  RunSql(db,
-         QStringLiteral(
-             "CREATE TABLE IF NOT EXISTS \"Zorv_GridAddInTypes\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(50))"));
+  RunHostSchemaStep(db,
+         QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_GridAddInTypes\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(50))"));
   // The add-ins' editor writes ShowInGridMenu as a flag: a boolean column
   // on PostgreSQL (which takes no flag into an integer), 0/1 on SQLite.
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_GridAddIns\" (%1, \"AddInProcedure\" VARCHAR(200), "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_GridAddIns\" (%1, \"AddInProcedure\" VARCHAR(200), "
                             "\"Name\" VARCHAR(50), \"ID__Zorv_GridAddInTypes\" INTEGER, \"ID__Zorv_Grids\" INTEGER, "
                             "\"AddInTag\" INTEGER, \"ShowInGridMenu\" %2)")
                  .arg(id, IsPostgres(db) ? QStringLiteral("BOOLEAN NOT NULL DEFAULT FALSE")
@@ -611,7 +732,7 @@ void CreateHostRightsAndMetadataTables(const QSqlDatabase& db)
                      "\"Type\" INTEGER, \"Length\" INTEGER)"),
   };
   for (const QString& sql : ddl) {
-    RunSql(db, sql);
+    RunHostSchemaStep(db, sql);
   }
 }
 
@@ -725,6 +846,6 @@ void CreatePrintDesignerHostTables(const QSqlDatabase& db)
                      "Value TEXT)"),
   };
   for (const QString& sql : ddl) {
-    RunSql(db, sql);
+    RunHostSchemaStep(db, sql);
   }
 }

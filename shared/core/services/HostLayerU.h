@@ -81,6 +81,9 @@ CORVEX_EXPORT QString NewCallKey();
 // repeat (the same parameters): another call given the key raises
 // EQorDatabaseError. Without a key the work runs as it is.
 CORVEX_EXPORT TStoredProcedure DoneOnceByCallKey(int parameterCount, TStoredProcedure work);
+// True when the key of a call is stored with its work: a keyed procedure's
+// (DoneOnceByCallKey), a log entry's, a host transaction's (RunHostTransaction).
+CORVEX_EXPORT bool CallKeyStored(const QSqlDatabase& db, const QString& key);
 
 // A stored procedure that returns rows: the SELECT it runs, portable SQL with
 // "?" marks, and the values bound to them, made from the procedure's
@@ -126,10 +129,31 @@ CORVEX_EXPORT QString HostIdColumn(const QSqlDatabase& db);
 CORVEX_EXPORT QString HostQuotedIdColumn(const QSqlDatabase& db);
 // Switches on what the helpers rely on (foreign keys on SQLite) and, on SQLite,
 // registers QorLower(text): small letters by Unicode rules, Cyrillic included.
+// On PostgreSQL the session is named by the connection's key
+// (HostSessionName, its application_name): a function lock held by a
+// session of the connection that outlived a lost connection is still the
+// connection's, taken on by its present session
+// (ZorvCheckAndLockFunctionality) and given up by its unlock of its own
+// locks.
 CORVEX_EXPORT void ConfigureConnection(const QSqlDatabase& db);
+// "Harvane <key>", the key made once for each connection name of this
+// process (the same after a reconnection).
+CORVEX_EXPORT QString HostSessionName(const QSqlDatabase& db);
 // Creates the host tables that do not exist yet (raises EQorSqlError), then
 // runs the table creators that the library's upper layers registered.
 CORVEX_EXPORT void CreateHostTables(const QSqlDatabase& db);
+// One step of the set-up or upgrade of the host's tables: "CREATE [UNIQUE]
+// TABLE|INDEX IF NOT EXISTS <name> ..." or "ALTER TABLE <table> ...". A table
+// or index that is there already is looked up (no right needed) and nothing
+// runs, so that a user who is not the owner of the tables starts. A step
+// that must run and that the user has no right for (PostgreSQL's 42501, a
+// read-only SQLite file) raises EQorDatabaseError naming the table and what
+// its owner must run once; any other failure raises as RunSql does.
+CORVEX_EXPORT void RunHostSchemaStep(const QSqlDatabase& db, const QString& sql);
+// True when the database has a table or index of that name, as a statement
+// would write it (a name in double quotes exactly, another in any case).
+CORVEX_EXPORT bool HostSchemaObjectExists(const QSqlDatabase& db, const QString& name);
+
 // A creator of further host tables (the nomenclatures' tables), run by
 // CreateHostTables in the order of registration; registering a name again
 // replaces its creator.
@@ -149,8 +173,11 @@ CORVEX_EXPORT void CreatePrintDesignerHostTables(const QSqlDatabase& db);
 // are keyed procedures (RegisterKeyedStoredProcedure): the key is the call's.
 CORVEX_EXPORT int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions);
 CORVEX_EXPORT int ZorvLogAddMain(const QSqlDatabase& db, const QVariantList& positions);
-// Returns 1 locked for the caller, 2 held by another (holder's session,
-// operator and locking time in the outputs), 3 error.
+// Returns 1 locked for the caller (also a lock of an earlier session of the
+// same connection that the server still keeps, which the caller's session
+// takes on), 2 held by another (holder's session, operator and locking time
+// in the outputs), 3 error. onlyOwn: the unlock removes the caller's lock,
+// also one of an earlier session of the same connection.
 CORVEX_EXPORT int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey,
                                                 QVariant& holderSession, QVariant& holderOperator,
                                                 QVariant& lockTime);

@@ -1,5 +1,6 @@
 #include "StoreFormDB.h"
 
+#include "HostLayerU.h"
 #include "SqlErrors.h"
 
 #include <QSqlError>
@@ -83,10 +84,13 @@ bool CreateStoreFormTables(QSqlDatabase db)
       QStringLiteral("CREATE INDEX IF NOT EXISTS \"OpSet_StoreFormDock_Master\" ON \"OpSet_StoreFormDock\" "
                      "(\"ID__OpSet_StoreForm\", \"QorDockPanelName\")"),
   };
-  QSqlQuery q(db);
-  for (const QString& sql : statements)
-    if (!q.exec(sql))
-      return false;
+  try {
+    for (const QString& sql : statements)
+      RunHostSchemaStep(db, sql);
+  } catch (const std::exception&) {
+    ClearPendingDbErrors(db);
+    return false;
+  }
   return true;
 }
 

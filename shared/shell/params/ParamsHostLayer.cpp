@@ -26,9 +26,9 @@ const bool registered = registerAll();
 void CreateParamsHostTables(const QSqlDatabase& db)
 {
   const QString id = HostIdColumn(db);
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS N_YesNo (ID INTEGER PRIMARY KEY, Name VARCHAR(10))"));
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS N_Vaziruv (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"));
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_GF_Filters (%1, Name VARCHAR(50), NomKind INTEGER, "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS N_YesNo (ID INTEGER PRIMARY KEY, Name VARCHAR(10))"));
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS N_Vaziruv (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"));
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_GF_Filters (%1, Name VARCHAR(50), NomKind INTEGER, "
                             "NomID INTEGER)")
                  .arg(id));
   const std::pair<int, const char*> answers[] = {{0, "НЕ"}, {1, "ДА"}};

@@ -70,9 +70,9 @@ using namespace Internal::ToolBarHostLayerImpl;
 void CreateToolBarHostTables(const QSqlDatabase& db)
 {
   const QString blob = IsPostgres(db) ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS OpSet_ToolBar (ID__Operator INTEGER PRIMARY KEY, "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS OpSet_ToolBar (ID__Operator INTEGER PRIMARY KEY, "
                             "Description TEXT)"));
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS OpSet_Desktop (ID__Operator INTEGER PRIMARY KEY, "
+  RunHostSchemaStep(db, QStringLiteral("CREATE TABLE IF NOT EXISTS OpSet_Desktop (ID__Operator INTEGER PRIMARY KEY, "
                             "Picture %1, Color INTEGER)")
                  .arg(blob));
 }

@@ -11,6 +11,8 @@
 // and its elements: 1 "Ябълка" in 4, 2 "Круша" in 2, 3 "Вода" in 5.
 
 #include "DriftTreeHostLayer.h"
+#include "DriftTreeU.h"
+#include "NomSimpleU.h"
 #include "TestLibBinding.h"
 
 #include "ExportFuncU.h"
@@ -19,6 +21,7 @@
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
 #include "SqlDataSet.h"
+#include "QorException.h"
 #include "SqlErrors.h"
 #include "TestDatabase.h"
 
@@ -26,10 +29,39 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTreeWidget>
 
 #include <vector>
 
 namespace DriftTreeFixture {
+
+// The nomenclature object of the window that holds the tree.
+class TreeHostObj : public TNomSimpleObj {
+public:
+  using TNomSimpleObj::TNomSimpleObj;
+  void BeforeInitialization() override {}
+  void DuringInitialization() override {}
+  void AdjustFocus() override {}
+  // The pending edit of the window: refused while refuseBrowse is set.
+  void CheckBrowseMode() override
+  {
+    if (refuseBrowse)
+      throw EQorException(QStringLiteral("Незаписани промени"));
+  }
+  bool refuseBrowse = false;
+};
+
+// Opens the first group and selects the others beside it.
+inline void selectGroups(TDriftTree& pane, const QList<int>& ids)
+{
+  pane.OpenGroup(ids.first());
+  for (int id : ids.mid(1)) {
+    QTreeWidgetItemIterator it(pane.TreeView1);
+    for (; *it; ++it)
+      if ((*it)->data(0, TDriftTree::IDRole).toInt() == id)
+        (*it)->setSelected(true);
+  }
+}
 
 struct ShownError {
   QString text;

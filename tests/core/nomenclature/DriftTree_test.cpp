@@ -29,21 +29,7 @@ using DriftTreeFixture::HostTest;
 using DriftTreeFixture::logged;
 using DriftTreeFixture::shownErrors;
 
-// The nomenclature object of the window that holds the tree.
-class TreeHostObj : public TNomSimpleObj {
-public:
-  using TNomSimpleObj::TNomSimpleObj;
-  void BeforeInitialization() override {}
-  void DuringInitialization() override {}
-  void AdjustFocus() override {}
-  // The pending edit of the window: refused while refuseBrowse is set.
-  void CheckBrowseMode() override
-  {
-    if (refuseBrowse)
-      throw EQorException(QStringLiteral("Незаписани промени"));
-  }
-  bool refuseBrowse = false;
-};
+using DriftTreeFixture::TreeHostObj;
 
 class DriftTree : public HostTest {
 protected:
@@ -86,16 +72,7 @@ protected:
       top << dump(pane_->TreeView1->topLevelItem(i));
     return top.join(QLatin1Char(';'));
   }
-  void select(const QList<int>& ids)
-  {
-    pane_->OpenGroup(ids.first());
-    for (int id : ids.mid(1)) {
-      QTreeWidgetItemIterator it(pane_->TreeView1);
-      for (; *it; ++it)
-        if ((*it)->data(0, TDriftTree::IDRole).toInt() == id)
-          (*it)->setSelected(true);
-    }
-  }
+  void select(const QList<int>& ids) { DriftTreeFixture::selectGroups(*pane_, ids); }
   QStringList errors() const
   {
     QStringList out;

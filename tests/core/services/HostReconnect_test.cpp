@@ -42,19 +42,11 @@ class HostReconnect : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    const QString bin = OwnPostgres::serverPrograms();
-    if (bin.isEmpty())
-      GTEST_SKIP() << "initdb and pg_ctl are missing: the test command cannot start its server either";
     QString why;
-    ASSERT_TRUE(server_.create(bin, TestSupport::runSharedFolder(), &why)) << why.toStdString();
-    {
-      QSqlDatabase admin = connection(QStringLiteral("reconnect_admin"), QStringLiteral("postgres"));
-      ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
-      QSqlQuery q(admin);
-      ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE harvane_host"))) << q.lastError().text().toStdString();
-      admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("reconnect_admin"));
+    const auto made = server_.createWithHostDatabase(TestSupport::runSharedFolder(), &why);
+    if (made == OwnPostgres::Server::Made::Missing)
+      GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(made, OwnPostgres::Server::Made::Running) << why.toStdString();
     QSqlDatabase db = connection(QStringLiteral("host"), QStringLiteral("harvane_host"));
     ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
     ConfigureConnection(db);
@@ -418,6 +410,85 @@ TEST_F(HostReconnect, AnOperationWhoseAnswerWasLostIsNotDoneTwice)
   EXPECT_FALSE(ended_);
 }
 
+// The data sets a restore opens again on the new session, while a host
+// transaction whose session was lost is still open: each kind of the
+// connection's data sets (a select of its own, a procedure returning rows).
+// Their reopening is the restore's own reading, no step of the lost
+// transaction: the restore succeeds at the one question and the transaction's
+// whole work runs again.
+struct DataSetBeside {
+  const char* name;
+  std::function<std::unique_ptr<SqlDataSet>()> make;
+};
+
+TEST_F(HostReconnect, AHostTransactionLostBesideAnOpenDataSetIsDoneWholeAfterOneQuestion)
+{
+  RegisterRowsProcedure(QStringLiteral("TestLogRows"), [](const QSqlDatabase&, const QVariantList&) {
+    return TRowsProcedureQuery{QStringLiteral("SELECT \"ID\", \"MsgText\" FROM \"Zorv_Log\" ORDER BY \"ID\""), {}};
+  });
+  const DataSetBeside kinds[] = {
+      {"select", [] {
+         auto ds = std::make_unique<SqlDataSet>(PackAdoConnection);
+         ds->commandText = QStringLiteral("SELECT \"ID\", \"MsgText\" FROM \"Zorv_Log\" ORDER BY \"ID\"");
+         return ds;
+       }},
+      {"procedure returning rows", [] {
+         auto ds = std::make_unique<TQorStoredProcDataSet>(PackAdoConnection);
+         ds->procedureName = QStringLiteral("TestLogRows");
+         return std::unique_ptr<SqlDataSet>(std::move(ds));
+       }},
+  };
+  CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
+  const auto groupsNamed = [](const QString& name) {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM N_Grp WHERE Name = ?"), {name}).toInt();
+  };
+  const auto append = [](const QString& name) {
+    ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("GroupAppendNode"),
+                              {QStringLiteral("N_Grp"), QStringLiteral("T_Grp"), name, 0, 0, QVariant()});
+  };
+  for (const DataSetBeside& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const QString first = QStringLiteral("първа ") + QLatin1String(kind.name);
+    const QString second = QStringLiteral("втора ") + QLatin1String(kind.name);
+    ASSERT_TRUE(LogAdd(7, LogKindErrors, QString(), first));
+    const std::unique_ptr<SqlDataSet> ds = kind.make();
+    ds->open();
+    ASSERT_TRUE(ds->active());
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrRetry);
+    // Were the restore to fail: the question again, refused, and the end.
+    ScriptedAnswers::push(mrCancel);
+    ScriptedAnswers::push(mrNo);
+    int runs = 0;
+    QString failure;
+    try {
+      RunHostTransaction(PackAdoConnection, [&] {
+        ++runs;
+        append(first);
+        if (runs == 1)
+          outage(QStringLiteral("fast"));
+        append(second);
+      });
+    } catch (const EQorException& e) {
+      failure = e.message();
+    } catch (...) {
+      failure = QStringLiteral("the program ended");
+    }
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(runs, 2);
+    const QStringList asked = ScriptedAnswers::answered();
+    ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
+    ScriptedAnswers::clear();
+    ClearPendingDbErrors(PackAdoConnection);
+    EXPECT_EQ(groupsNamed(first), 1);
+    EXPECT_EQ(groupsNamed(second), 1);
+    EXPECT_TRUE(ds->active()) << "the data set stays closed after the reconnection";
+    EXPECT_FALSE(SqlTransactionOpen(PackAdoConnection));
+  }
+  EXPECT_FALSE(ended_);
+}
+
 // Under quiet processing nobody can be asked: a host operation tries the
 // connection once and goes on; the collected messages say that the
 // connection was lost and whether it came back, and the program runs on.
@@ -429,7 +500,10 @@ TEST_F(HostReconnect, QuietProcessingTriesOnceCollectsTheOutcomeAndNeverEndsTheP
   QStringList lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 2) << QuietProcessingMessage.toStdString();
   EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("В момента няма връзка със сървъра"))) << lines.at(0).toStdString();
-  EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
+  // The write ran into the loss: whether it reached the database is told
+  // once the connection is back.
+  EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра не е възстановена: дали операцията е изпълнена, ще се "
+                                        "провери при възстановяването на връзката."));
   EXPECT_FALSE(ended_);
 
   QString why;
@@ -437,12 +511,83 @@ TEST_F(HostReconnect, QuietProcessingTriesOnceCollectsTheOutcomeAndNeverEndsTheP
   QuietProcessingMessage.clear();
   EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("със сървър")));
   lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
-  ASSERT_EQ(lines.size(), 2) << QuietProcessingMessage.toStdString();
+  ASSERT_EQ(lines.size(), 3) << QuietProcessingMessage.toStdString();
   EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("В момента няма връзка със сървъра"))) << lines.at(0).toStdString();
   EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра е възстановена."));
+  EXPECT_EQ(lines.at(2), QStringLiteral("Операцията, прекъсната при загубата на връзката, не е изпълнена."));
   EXPECT_EQ(logEntries(QStringLiteral("със сървър")), 1);
   EXPECT_EQ(logEntries(QStringLiteral("без сървър")), 0);
   EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_FALSE(ended_);
+}
+
+// Under quiet processing a restore that cannot reconnect does not know
+// whether a group append whose answer was lost was stored: the collected
+// messages say what the database holds once the connection is back (the
+// next operation's restore looks the call's key up). An append that met the
+// connection lost before it ran is not done, and they say so at once.
+struct QuietOutcomeCase {
+  const char* name;
+  // The server stops after the append's work (its answer lost), or before
+  // the append, which finds the connection lost (a statement before it met
+  // the dead server).
+  bool afterTheWork;
+  int groupsStored;
+  QStringList linesWhileAway;
+  QStringList linesWhenBack;
+};
+
+TEST_F(HostReconnect, UnderQuietProcessingTheCollectedOutcomeSaysWhatTheDatabaseHolds)
+{
+  const QString lostLine = QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена.");
+  const QString doubtLine = QStringLiteral(
+      "Връзката със сървъра не е възстановена: дали операцията е изпълнена, ще се провери при възстановяването на "
+      "връзката.");
+  const QString backLine = QStringLiteral("Връзката със сървъра е възстановена.");
+  const QuietOutcomeCase cases[] = {
+      {"answer lost", true, 1, {doubtLine},
+       {backLine, QStringLiteral("Операцията, прекъсната при загубата на връзката, е изпълнена.")}},
+      {"lost before the append", false, 0, {lostLine}, {backLine}},
+  };
+  CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
+  const TStoredProcedure real = FindStoredProcedure(QStringLiteral("GroupAppendNode"));
+  QuietProcessing = true;
+  for (const QuietOutcomeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromUtf8(c.name);
+    if (c.afterTheWork) {
+      RegisterStoredProcedure(QStringLiteral("GroupAppendNode"), [&](const QSqlDatabase& db, const QVariantList& p) {
+        const QVariantList out = real(db, p);
+        outage(QStringLiteral("fast"), false);
+        RunSql(db, QStringLiteral("SELECT 1"));
+        return out;
+      });
+    } else {
+      outage(QStringLiteral("fast"), false);
+      TestSupport::QtWarningsAllowed freeingFails;
+      EXPECT_THROW(RunSql(PackAdoConnection, QStringLiteral("SELECT 1")), EQorSqlError);
+      ASSERT_TRUE(HostConnectionLost(PackAdoConnection));
+    }
+    QuietProcessingMessage.clear();
+    EXPECT_THROW(ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("GroupAppendNode"),
+                                           {QStringLiteral("N_Grp"), QStringLiteral("T_Grp"), name, 0, 0, QVariant()}),
+                 EQorSqlError);
+    RegisterStoredProcedure(QStringLiteral("GroupAppendNode"), real);
+    QStringList lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
+    EXPECT_EQ(lines, c.linesWhileAway);
+
+    QString why;
+    ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+    QuietProcessingMessage.clear();
+    EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("след ") + name));
+    lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
+    EXPECT_EQ(lines, c.linesWhenBack);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_Grp WHERE Name = ?"), {name}).toInt(), c.groupsStored);
+  }
   EXPECT_FALSE(ended_);
 }
 
