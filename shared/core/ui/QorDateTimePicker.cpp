@@ -101,6 +101,14 @@ TQorDateTimePicker::TQorDateTimePicker(QWidget* parent)
     , popupMenu_(new QMenu(this))
     , initSettingsItem_(popupMenu_->addAction(QStringLiteral("Настройка на инициализация")))
 {
+  // The field holds wall-clock dates: one the local clock skips (Apia's
+  // 30.12.2011) is held and shown as it is, never moved to the next day.
+  // The edit's first value keeps its day and time as they read (a change of
+  // zone alone would move a local midnight to another hour, which each later
+  // date would keep).
+  const QDateTime first = dateTime();
+  setTimeSpec(Qt::UTC);
+  setDateTime(QDateTime(first.date(), first.time(), Qt::UTC));
   connect(initSettingsItem_, &QAction::triggered, this, &TQorDateTimePicker::DateInitSettingsClick);
   // A date chosen since a refusal (the calendar, a step) replaces the refused text.
   connect(this, &QDateTimeEdit::dateChanged, this, [this] { refusedText_.clear(); });
@@ -117,7 +125,9 @@ bool TQorDateTimePicker::ApplyDateInitSettings()
   QDateTime date = dateTime();
   if (!GetDateByFormula(DateInitSettings, date))
     return false;
-  setDateTime(date < minimumDateTime() ? minimumDateTime() : date);
+  // The formula's date and time as they read, whatever zone they carry.
+  const QDateTime wall(date.date(), date.time(), Qt::UTC);
+  setDateTime(wall < minimumDateTime() ? minimumDateTime() : wall);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "QorDateTimePicker.h"
 #include "QorDockPanel.h"
 #include "StoreFormDB.h"
+#include "StoredDateTimes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ public:
     splMain->addWidget(pnlTop);
     splMain->addWidget(bottom);
     dtpFrom = add(new TQorDateTimePicker, "dtpFrom");
-    dtpFrom->setDateTime(QDateTime(QDate(2026, 3, 15), QTime(0, 0)));
+    dtpFrom->SetDate(QDate(2026, 3, 15));
     dtpTo = add(new QDateEdit, "dtpTo");
     dtpTo->setDate(QDate(2026, 1, 1));
     edtChoice = add(new ChoiceEditStandIn, "edtChoice");
@@ -305,7 +306,9 @@ TEST_F(StoreFormTest, SavesAndRestoresEveryControl)
   EXPECT_EQ(form.cbMonth->currentIndex(), 2);
   EXPECT_EQ(form.pcMain->currentIndex(), 1);
   EXPECT_EQ(form.splMain->sizes().at(0), 37);
-  EXPECT_EQ(form.dtpFrom->dateTime(), QDateTime(QDate(2026, 3, 1), QTime(0, 0))) << "the formula is applied";
+  // The formula's day as it reads, at midnight, whatever the local zone.
+  EXPECT_EQ(form.dtpFrom->date(), QDate(2026, 3, 1)) << "the formula is applied";
+  EXPECT_EQ(form.dtpFrom->time(), QTime(0, 0));
   EXPECT_TRUE(form.dtpFrom->DateInitSettings.contains(QStringLiteral("DayValue=\"1\"")));
   EXPECT_EQ(form.dtpTo->date(), QDate(2025, 12, 31));
   EXPECT_EQ(form.edtChoice->choice, QStringLiteral("<Choice Version=\"2\" A=\"x\"><Columns/></Choice>"));
@@ -461,6 +464,31 @@ TEST_F(StoreFormTest, StoredDaysTheLocalZoneSkippedAreRestored)
     EXPECT_TRUE(form.chbA->isChecked()) << "the other kinds are restored too";
   }
 }
+
+// A date field's day saved and restored in a zone whose clock skips it (or
+// its midnight) comes back as the same day.
+class StoreFormDateZones : public StoreFormTest, public ::testing::WithParamInterface<StoredDateTimes::Zone> {};
+
+TEST_P(StoreFormDateZones, DateFieldDayComesBackAsSaved)
+{
+  const StoredDateTimes::ZoneScope zone(GetParam().tz);
+  for (const StoredDateTimes::Stored& v : StoredDateTimes::kValues) {
+    SCOPED_TRACE(v.date.toString(Qt::ISODate).toStdString());
+    {
+      TTestStoreForm form;
+      form.dtpFrom->SetDate(v.date);
+      ASSERT_TRUE(form.store->Save(7));
+    }
+    TTestStoreForm form;
+    form.dtpFrom->SetDate(QDate(2024, 1, 2));
+    ASSERT_TRUE(form.store->Load(7));
+    EXPECT_EQ(form.dtpFrom->Date(), v.date);
+    EXPECT_EQ(form.dtpFrom->date(), v.date);
+    EXPECT_EQ(form.dtpFrom->time(), QTime(0, 0));
+  }
+}
+
+INSTANTIATE_STORED_DATE_ZONES(StoreFormDateZones);
 
 TEST_F(StoreFormTest, BadOrForeignXmlFailsOnlyItsKind)
 {

@@ -3,6 +3,8 @@
 #include "GlobalUClock.h"
 #include "GlobalVariablesU.h"
 #include "ModalDriver.h"
+#include "StoredDateTimes.h"
+#include "DataSetField.h"
 
 #include <gtest/gtest.h>
 
@@ -409,5 +411,43 @@ INSTANTIATE_TEST_SUITE_P(
                       TabCase{"DatedTypedDots", false, "15.02.2026", false, QDate(2026, 2, 15), false},
                       TabCase{"DatedTypedHalf", false, "1502", false, QDate(2026, 12, 17), true}),
     [](const ::testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });
+
+// A typed date never passes the local clock: in every zone whose clock skips
+// one of the days, each spelling of that day reads as that day, in a date
+// field and in a date or date-time cell.
+class TypedDatesInZones : public ::testing::TestWithParam<StoredDateTimes::Zone> {};
+
+TEST_P(TypedDatesInZones, EachSpellingIsTheDayTyped)
+{
+  const StoredDateTimes::ZoneScope zone(GetParam().tz);
+  for (const StoredDateTimes::Stored& v : StoredDateTimes::kValues) {
+    SCOPED_TRACE(v.date.toString(Qt::ISODate).toStdString());
+    for (const QString& typed : {v.date.toString(QStringLiteral("dd.MM.yyyy")), v.date.toString(QStringLiteral("d.M.yyyy")),
+                                 v.date.toString(QStringLiteral("ddMMyyyy")), v.date.toString(Qt::ISODate)}) {
+      SCOPED_TRACE(typed.toStdString());
+      EXPECT_EQ(DateOfTypedText(typed), v.date);
+      for (const FieldType type : {FieldType::Date, FieldType::DateTime}) {
+        qint64 whole = 0;
+        double day = -1;
+        ASSERT_TRUE(FieldValueOfTypedText(type, typed, &whole, &day));
+        EXPECT_EQ(day, double(QDate(1899, 12, 30).daysTo(v.date)));
+      }
+    }
+    TQorDateTimePicker picker(QDate(), nullptr);
+    picker.SetAllowsNoDate(true);
+    picker.SetDate(v.date);
+    EXPECT_EQ(picker.Date(), v.date);
+    EXPECT_EQ(picker.text(), v.date.toString(QStringLiteral("dd.MM.yyyy")));
+    // Typed into the field and taken, the day stays the day typed.
+    TQorDateTimePicker typedInto(QDate(2024, 1, 2), nullptr);
+    QTest::keyClicks(&typedInto, v.date.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_TRUE(typedInto.TakeTypedText());
+    EXPECT_EQ(typedInto.Date(), v.date);
+    EXPECT_EQ(typedInto.text(), v.date.toString(QStringLiteral("dd.MM.yyyy")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, TypedDatesInZones, ::testing::ValuesIn(StoredDateTimes::kZones),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace QorDateTimePickerTest

@@ -625,12 +625,18 @@ TEST_P(CompensHeadDate, ReachesThePoppFileAsTypedOrIsRefusedNamingTheField)
       QTest::mouseClick(dialog.btnSend, Qt::LeftButton);
       for (int i = 0; i < 20 && dialog.isVisible() && refusals.isEmpty(); ++i)
         QTest::qWait(10);
+      stayedOpen = dialog.isVisible();
+      if (stayedOpen) {
+        // Leaving the field for Cancel says its refusal once more, after the
+        // dialog is gone: it is answered here, not left for a later test.
+        const qsizetype said = refusals.size();
+        QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+        for (int i = 0; i < 100 && refusals.size() == said; ++i)
+          QTest::qWait(10);
+      }
     }
-    stayedOpen = dialog.isVisible();
-    if (stayedOpen) {
-      QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    if (stayedOpen)
       return false;
-    }
     head = dialog.data();
     return dialog.result() == QDialog::Accepted;
   };
@@ -643,8 +649,10 @@ TEST_P(CompensHeadDate, ReachesThePoppFileAsTypedOrIsRefusedNamingTheField)
     EXPECT_TRUE(header.contains(QByteArray("\"645123987\",") + c.written + ",")) << header.toStdString();
   } else {
     EXPECT_TRUE(stayedOpen) << "the dialog stays open over the refused date";
-    EXPECT_EQ(refusals, QStringList{QStringLiteral("\"%1\" не е валидна дата за поле \"Представляващ, ЛК дата\".")
-                                        .arg(QString::fromLatin1(c.typed))});
+    // Said when Send is clicked, and again when the field is left for Cancel.
+    const QString refusal = QStringLiteral("\"%1\" не е валидна дата за поле \"Представляващ, ЛК дата\".")
+                                .arg(QString::fromLatin1(c.typed));
+    EXPECT_EQ(refusals, (QStringList{refusal, refusal}));
     EXPECT_EQ(r.outcome, SendOutcome::Declined);
     EXPECT_TRUE(files().isEmpty());
     EXPECT_EQ(exportNos(), QList<int>{0});
