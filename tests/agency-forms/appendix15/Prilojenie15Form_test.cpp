@@ -242,10 +242,12 @@ TEST_F(Prilojenie15Form, ClosingOverATypedDateAsksToSaveItOrSaysWhyNot)
     TPril15Data back;
     back.ReadPril15Xml(xml);
     EXPECT_EQ(back.dtpFromDate.date, c.saved);
-    if (!c.asked)
+    if (!c.asked) {
       EXPECT_EQ(xml, fullVersion3());
-    if (c.said)
+    }
+    if (c.said) {
       EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+    }
   }
 }
 

@@ -213,8 +213,9 @@ private:
 void runStep(DataSet& ds, const PlaceCase& c)
 {
   Field* id = ds.fieldByName(QStringLiteral("ID"));
-  if (c.step == Step::Edit || c.step == Step::Insert)
+  if (c.step == Step::Edit || c.step == Step::Insert) {
     ASSERT_TRUE(ds.locate(QStringLiteral("ID"), c.on));
+  }
   if (c.step == Step::Edit) {
     ds.edit();
   } else {
@@ -438,8 +439,9 @@ TEST(PostPlaceRandom, EveryPostLeavesTheOrderOfAStableSortOfThePreviousOrder)
     for (int r = 0; r < t.recordCount(); ++r)
       got.push_back(t.rowAt(r));
     ASSERT_EQ(got, want) << "sort " << t.sortText().toStdString() << (t.filtered() ? ", filtered" : "");
-    if (shown(row))
+    if (shown(row)) {
       ASSERT_EQ(t.rowAt(t.recNo() - 1), row) << "the cursor is on the posted row";
+    }
   }
 }
 

@@ -206,19 +206,23 @@ TEST_P(SortedWalk, EveryValueReadIsTheTablesOwnAfterAChangeMidWalk)
       const Field& amount = *ds.field(2);
       const Field& text = *ds.field(3);
       ASSERT_EQ(key.isNull(), !want.key) << "ID " << id;
-      if (want.key)
+      if (want.key) {
         ASSERT_EQ(key.asInteger(), *want.key) << "ID " << id;
+      }
       ASSERT_EQ(amount.isNull(), !want.amount) << "ID " << id;
-      if (want.amount)
+      if (want.amount) {
         ASSERT_EQ(amount.asFloat(), *want.amount) << "ID " << id;
+      }
       ASSERT_EQ(text.isNull(), !want.text) << "ID " << id;
-      if (want.text)
+      if (want.text) {
         ASSERT_EQ(text.asString(), *want.text) << "ID " << id;
+      }
       const int k = keyOrder(want.key);
       ASSERT_TRUE(c.backward ? k <= lastKey : k >= lastKey) << "out of order at ID " << id;
       lastKey = k;
-      if (filterSet)
+      if (filterSet) {
         ASSERT_NE(id % 3, 0) << "a row the filter hides: " << id;
+      }
     };
     c.backward ? ds.last() : ds.first();
     while (!(c.backward ? ds.bof() : ds.eof())) {
@@ -234,8 +238,9 @@ TEST_P(SortedWalk, EveryValueReadIsTheTablesOwnAfterAChangeMidWalk)
       ++walked;
       c.backward ? ds.prior() : ds.next();
     }
-    if (c.countChecked)
+    if (c.countChecked) {
       EXPECT_EQ(seen.size(), t.rows.size());
+    }
   }
 }
 

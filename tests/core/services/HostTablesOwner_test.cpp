@@ -80,8 +80,9 @@ protected:
                               "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk"})
       ASSERT_TRUE(q.exec(QLatin1String(grant))) << grant << ": " << q.lastError().text().toStdString();
     for (const char* grant : std::get<1>(GetParam()).grants)
-      if (*grant)
+      if (*grant) {
         ASSERT_TRUE(q.exec(QLatin1String(grant))) << grant << ": " << q.lastError().text().toStdString();
+      }
     clerk_ = server_.connection(QStringLiteral("clerk"), QStringLiteral("harvane_host"));
     clerk_.setUserName(QStringLiteral("clerk"));
     ASSERT_TRUE(clerk_.open()) << clerk_.lastError().text().toStdString();

@@ -206,8 +206,9 @@ TEST(QorSheetModelXlsxPart, ATextLongerThanACellHoldsIsRefusedWithItsCell)
     QString error;
     const bool written = QorSpreadsheetWriter::rewriteXlsxSheetPart(sheet, model, out, &error);
     EXPECT_EQ(written, length <= 32767);
-    if (!written)
+    if (!written) {
       EXPECT_EQ(error, QStringLiteral("клетка (2, 3): текстът е по-дълъг от 32767 знака, колкото побира клетка на .xlsx"));
+    }
   }
 }
 

@@ -232,8 +232,9 @@ TEST(ReportCopy, ColumnCopyGivesWhatTheCellByCellCopyGives)
     }
     // A sorted source, and a cursor left anywhere: both copies take the rows
     // in the order the source shows them and leave its cursor where it was.
-    if (seed % 4 == 1)
+    if (seed % 4 == 1) {
       ASSERT_TRUE(source.sortBy(seed % 8 == 1 ? QStringLiteral("Name;Qty:D") : QStringLiteral("Town:D;Key")));
+    }
     source.first();
     if (source.recordCount() > 0)
       source.moveBy(int(gen() % std::uint32_t(source.recordCount())));

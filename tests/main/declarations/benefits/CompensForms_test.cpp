@@ -459,12 +459,13 @@ TEST_F(CompensForms, ANewRowNobodyTypedIntoIsNotStoredAndATypedOneIs)
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       EXPECT_TRUE(form.isNull()) << "the window closed";
       EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Compens\"")).toInt(), c.typed ? 2 : 1);
-      if (c.typed)
+      if (c.typed) {
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Compens\" where \"PplName1\" = ? and \"SendType\" = 2 "
                                         "and \"ExportNo\" = 0"),
                          {QLatin1String(c.typed)})
                       .toInt(),
                   1);
+      }
     }();
   }
 }
@@ -575,8 +576,9 @@ TEST_F(CompensForms, TypingAlongARowKeepsTheRowAndItsValues)
                 QStringLiteral("Петров"));
       EXPECT_EQ(marker(id).toString(), QStringLiteral("Д"));
       for (qsizetype i = 0; i < ids.size(); ++i)
-        if (ids[i] != id)
+        if (ids[i] != id) {
           EXPECT_EQ(marker(ids[i]), markers[i]) << "another row keeps its values";
+        }
       EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Compens\" where \"PplName3\" = ?"), {QStringLiteral("Петров")})
                     .toInt(),
                 1);

@@ -402,8 +402,9 @@ TEST_F(RegDogForms, EditorDateFieldsAreTheOneDateEditor)
       SCOPED_TRACE(d.field);
       TQorDateTimePicker* date = editor.date(QString::fromLatin1(d.field));
       EXPECT_NE(date, nullptr);
-      if (date)
+      if (date) {
         EXPECT_EQ(date->Caption(), QString::fromUtf8(d.caption));
+      }
     }
     DateFieldTabs::expectTabLeavesEachEmptyDateField(editor);
     editor.pickDate = [](QDate& d) {
@@ -411,8 +412,9 @@ TEST_F(RegDogForms, EditorDateFieldsAreTheOneDateEditor)
       return true;
     };
     editor.button(QStringLiteral("Srok"))->click();
-    if (TQorDateTimePicker* srok = editor.date(QStringLiteral("Srok")))
+    if (TQorDateTimePicker* srok = editor.date(QStringLiteral("Srok"))) {
       EXPECT_EQ(srok->Date(), QDate(2023, 5, 1));
+    }
     editor.accept();
     return editor.result();
   };
