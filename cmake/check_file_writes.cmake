@@ -32,6 +32,17 @@ set(mode_patterns
   "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*\"[^\"]*\"[^\"]*[wa+]"
   "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*[wa+][^\"]*\"[ \t]*\\)")
 
+# A word one of the patterns above needs, in a line's own text: a line
+# without any of them matches none of the patterns (nor the QDir variables'
+# pattern below), in its code or in its texts, both of which are the line
+# with parts blanked or cut off. Only the lines that hold one are read by the
+# patterns: reading every line by every pattern took minutes of a build.
+# -DFULL_SCAN=ON reads every line, as the test of this check compares.
+set(needed_words
+  "QSaveFile|QLockFile|QFile::|rename|unlink|rmdir|link|truncate|remove|O_(WRONLY|RDWR|CREAT|TRUNC)"
+  "|WriteOnly|ReadWrite|Append|Truncate|NewOnly|fstream|filebuf|filesystem::|fopen|freopen")
+string(JOIN "" needed_words ${needed_words})
+
 # The file layer itself.
 set(file_layer
   shared/core/services/GlobalUFiles.cpp
@@ -121,6 +132,9 @@ foreach(f ${files})
     continue()
   endif()
   file(READ ${ROOT}/${f} text)
+  if(NOT FULL_SCAN AND NOT text MATCHES "${needed_words}")
+    continue()
+  endif()
   # Buffers in memory are opened for writing too: their names are left out.
   declared_names(QBuffer "${text}" buffer_names)
   set(patterns ${write_patterns})
@@ -142,6 +156,9 @@ foreach(f ${files})
   set(n 0)
   foreach(line IN LISTS lines)
     math(EXPR n "${n}+1")
+    if(NOT FULL_SCAN AND NOT line MATCHES "${needed_words}")
+      continue()
+    endif()
     if(line MATCHES "^[ \t]*//")
       continue()
     endif()
