@@ -74,7 +74,7 @@ TUpdateFileOps::writeFile
 
 # Without readelf (binutils) or c++filt nothing can be read: the check says
 # so and marks nothing checked, so the next build runs it again.
-for tool in readelf c++filt; do
+for tool in readelf objdump c++filt; do
   if ! command -v $tool >/dev/null 2>&1; then
     echo "warning: the file-call check needs $tool (binutils); the objects are not checked" >&2
     exit 0
@@ -98,7 +98,10 @@ report=$(for o in "$@"; do
     echo "@@SYMS"
     readelf -W -s "$o"
     echo "@@RELS"
-    readelf -W -r "$o"
+    # objdump lists the relocations as readelf -r does, in a twentieth of the
+    # time (readelf reads the symbol table again for each of a unity
+    # object's many relocation sections).
+    objdump -w -r "$o"
   } | awk -v obj="$o" '
     function hex(s,   i, n) {
       n = 0; s = tolower(s); sub(/^0x/, "", s)
@@ -123,20 +126,24 @@ report=$(for o in "$@"; do
       }
       next
     }
-    # Each relocation of a section to a symbol: the function whose code holds
-    # it (only for names that may be a held call, the rest is left unread).
+    # Each relocation of a section to a symbol ("OFFSET TYPE SYMBOL+ADDEND"
+    # under "RELOCATION RECORDS FOR [section]:"): the function whose code
+    # holds it (only for names that may be a held call, the rest is left
+    # unread).
     part == "relocations" {
-      if ($0 ~ /^Relocation section /) {
-        s = $3; gsub(/\047/, "", s); sub(/^\.rela?/, "", s)
+      if ($0 ~ /^RELOCATION RECORDS FOR \[.*\]:$/) {
+        s = $0; sub(/^RELOCATION RECORDS FOR \[/, "", s); sub(/\]:$/, "", s)
         section = s; target = (s in index_of) ? index_of[s] : -1
         next
       }
-      if (NF >= 5 && $1 ~ /^[0-9a-f]+$/ && section !~ /^\.(eh_frame|debug)/ &&
-          $5 ~ /unlink|rename|remove|rmdir|link|creat|copy|trunc|open|fifo|mknod|permissions|resize|Q(Save|Lock|Temporary)File|fstream|rmpath|moveToTrash/) {
+      if (NF >= 3 && $1 ~ /^[0-9a-f]+$/ && section !~ /^\.(eh_frame|debug)/) {
+        symbol = $3; sub(/[-+]0x[0-9a-f]+$/, "", symbol)
+        if (symbol !~ /unlink|rename|remove|rmdir|link|creat|copy|trunc|open|fifo|mknod|permissions|resize|Q(Save|Lock|Temporary)File|fstream|rmpath|moveToTrash/)
+          next
         at = hex($1); caller = "<data " section ">"
         for (i = 1; i <= count[target]; i++)
           if (at >= start[target, i] && at < start[target, i] + size[target, i]) { caller = name[target, i]; break }
-        print obj "\t" caller "\t" $5
+        print obj "\t" caller "\t" symbol
       }
     }'
 done | c++filt | awk -F '\t' -v forbidden="$forbidden" -v allowed="$allowed" '
