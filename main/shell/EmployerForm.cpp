@@ -95,7 +95,7 @@ QDate shownDate(const QVariant& value)
 
 // The caption a refusal names: the group and the field, for two fields share
 // a caption ("ЛК дата").
-QString dateCaption(const char* group, const char* caption)
+QString fieldCaption(const char* group, const char* caption)
 {
   QString title = QString::fromUtf8(group).trimmed();
   if (title.endsWith(QLatin1Char(':')))
@@ -207,7 +207,7 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
         auto* date = new TQorDateTimePicker(QDate(), box);
         date->setObjectName(QStringLiteral("ed") + field);
         date->SetAllowsNoDate(true);
-        date->SetCaption(dateCaption(title, item.caption));
+        date->SetCaption(fieldCaption(title, item.caption));
         date->SetDate(shownDate(value));
         date->setMaximumWidth(110);
         cell->addWidget(date, 1);
@@ -376,19 +376,25 @@ bool TEmployer::collect(EmployerRecord& record) const
         }
         continue;
       }
-      const QString text = findChild<QLineEdit*>(QStringLiteral("ed") + field)->text().trimmed();
+      auto* edit = findChild<QLineEdit*>(QStringLiteral("ed") + field);
+      const QString text = edit->text().trimmed();
       if (text.isEmpty()) {
         record.insert(field, QVariant());
       } else if (type == QLatin1String("I")) {
         bool ok = false;
         const int value = text.toInt(&ok);
         if (!ok) {
-          MessageDlgQor(QStringLiteral("Некоректно число: ") + text, mtError, mbOK, 0, mrOk);
+          // Refused naming the field, whose text stays to be corrected.
+          MessageDlgQor(QStringLiteral("\"%1\" не е валидно число за поле \"%2\".")
+                            .arg(text, fieldCaption(group.first, item.caption)),
+                        mtError, mbOK, 0, mrOk);
+          edit->setFocus();
+          edit->selectAll();
           return false;
         }
         record.insert(field, value);
       } else {
-        record.insert(field, findChild<QLineEdit*>(QStringLiteral("ed") + field)->text());
+        record.insert(field, edit->text());
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "ReferenceData.h"
 #include "SqlHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -110,6 +111,29 @@ TEST_F(EmployerForm, EmptyTableGetsItsRowAndAWrongDateIsRefused)
   form.accept();
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Employer\"")).toInt(), 1);
   EXPECT_EQ(scalar(QStringLiteral("select \"PredstLKD\" from \"Employer\"")).toString(), QStringLiteral("2020-02-29"));
+}
+
+// A number that is not one is refused naming its field, which keeps the
+// text and takes the focus with it selected; nothing is saved.
+TEST_F(EmployerForm, AWrongNumberIsRefusedNamingItsField)
+{
+  TEmployer form(db());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const int stored = scalar(QStringLiteral("select \"TPDravoCode\" from \"Employer\"")).toInt();
+  edit(form, "Upravitel")->setText(QStringLiteral("Друг"));
+  edit(form, "TPDravoCode")->setText(QStringLiteral("22a"));
+  edit(form, "Upravitel")->setFocus();
+  QuietProcessingMessage.clear();
+  form.accept();
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("\"22a\" не е валидно число за поле \"ТП на Dravo, Код\"."));
+  EXPECT_EQ(edit(form, "TPDravoCode")->text(), QStringLiteral("22a"));
+  EXPECT_EQ(QApplication::focusWidget(), edit(form, "TPDravoCode"));
+  EXPECT_EQ(edit(form, "TPDravoCode")->selectedText(), QStringLiteral("22a"));
+  EXPECT_EQ(scalar(QStringLiteral("select \"TPDravoCode\" from \"Employer\"")).toInt(), stored);
+  EXPECT_NE(scalar(QStringLiteral("select \"Upravitel\" from \"Employer\"")).toString(), QStringLiteral("Друг"));
 }
 
 // A date field takes a whole date typed as every date field of the program
