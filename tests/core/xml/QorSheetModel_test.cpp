@@ -660,16 +660,17 @@ TEST(QorWorkbookParts, ADamagedSheetPartIsRefused)
   }
 }
 
-// Workbooks of a megabyte or two whose sheets unpack to many times the read
-// memory (millions of cells, or of shared strings) are refused by the one
-// bound on what a read holds, before it is taken: the read runs in a child
-// whose memory is limited to a little more than that bound. A sheet of
-// hundreds of thousands of cells within it is read. The bound is the reader's
-// read memory, set here to kReadMemory so that the workbooks stay small and
-// quick to make; the program's own 512 MB bound is the same mechanism
+// Workbooks whose sheets unpack to many times the read memory (hundreds of
+// thousands of cells, or of shared strings) are refused by the one bound on
+// what a read holds, before it is taken: the read runs in a child whose
+// memory is limited to a little more than that bound. A sheet of tens of
+// thousands of cells within it is read. The bound is the reader's read
+// memory, set here to kReadMemory (8 MB, as the other bounded reads' tests
+// set) so that the workbooks stay small and quick to make and read at -O0;
+// the program's own 512 MB bound is the same mechanism
 // (bench/spreadsheet_writer_bench.cpp reads the program's own large export
 // back within it).
-constexpr qint64 kReadMemory = 32LL << 20;
+constexpr qint64 kReadMemory = 8LL << 20;
 // What a stored cell takes at the least: its entry, without a text.
 constexpr qint64 kCellBytesAtLeast = 40;
 
@@ -710,7 +711,7 @@ TEST_P(QorWorkbookMemory, OneBoundHoldsForTheWholeRead)
     return "read " + QByteArray::number(sheet.cellCount()) + " " + sheet.cellText(sheet.lastRow(), 20).toUtf8();
   });
   ASSERT_TRUE(run.finished) << "the read ended by the memory or time limit";
-  EXPECT_EQ(QString::fromUtf8(run.output), c.refused ? QStringLiteral("листът \"S\" не може да бъде прочетен в 32 MB памет")
+  EXPECT_EQ(QString::fromUtf8(run.output), c.refused ? QStringLiteral("листът \"S\" не може да бъде прочетен в 8 MB памет")
                                                      : QStringLiteral("read %1 x").arg(c.rows * 20));
 }
 
