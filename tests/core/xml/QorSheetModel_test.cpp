@@ -417,14 +417,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, QorWorkbookFarColumn,
 
 // Shared strings count against the limits of what is read: more of them than
 // a model may hold cells is refused when the sheet is read as a model (in a
-// child with a memory limit), while the same workbook reads as data.
+// child with a memory limit), while the same workbook reads as data. The
+// model's limit is the reader's, set here to kModelCells so that the
+// workbook is quick to make and read; a reader takes the program's own
+// MaxModelCells unless it is given less.
 TEST(QorWorkbookSharedStrings, MoreThanTheModelMayHoldAreRefusedForAModel)
 {
-  const QStringList empty(int(QorWorkbook::MaxModelCells) + 1, QString());
+  constexpr qint64 kModelCells = 20000;
+  EXPECT_EQ(QorWorkbook().modelCells(), QorWorkbook::MaxModelCells);
+  const QStringList empty(int(kModelCells) + 1, QString());
   const QString path =
       WorkbookFixture::xlsx({{QStringLiteral("S"), QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>")}}, empty);
   const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
-    QorWorkbook book;
+    QorWorkbook book(QorWorkbook::MaxReadMemory, kModelCells);
     if (book.open(path, QorWorkbook::Format::Xlsx) != QorWorkbook::Status::Ok)
       return QByteArray("not opened");
     QorSheetModel model;
