@@ -235,11 +235,11 @@ XmlDroppedValues XMLToDataSet(DataSet& ds, const QString& text)
   return IXMLNodeToDataSet(ds, *root);
 }
 
-void SaveBlobFieldToFile(Field& field, const QString& fileName)
+void SaveBlobFieldToFile(Field& field, const QString& fileName, qint64 bound)
 {
   if (field.isNull())
     return;
-  const QByteArray data = DecompressBytes(field.asBytes());
+  const QByteArray data = DecompressBytes(field.asBytes(), bound);
   const QString error = WriteFileReplacing(fileName, data);
   if (!error.isEmpty())
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан.").arg(fileName), error);
