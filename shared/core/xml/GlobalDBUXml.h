@@ -56,7 +56,9 @@ CORVEX_EXPORT XmlDroppedValues XMLToDataSet(DataSet& dataSet, const QString& tex
 CORVEX_EXPORT void SaveBlobFieldToFile(Field& field, const QString& fileName, qint64 bound = MaxInflatedSize);
 // The field's data set must be in edit or insert state. A stopped compression
 // raises EAbortQor and leaves the field as it was. A file larger than a stored
-// blob can be given back (MaxInflatedSize) raises EQorException with the
-// reason, before it is read, and leaves the field as it was.
-CORVEX_EXPORT void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showProgress);
-CORVEX_EXPORT void LoadBlobFieldFromFile(Field& field, const QString& fileName);
+// blob can be given back (bound: MaxInflatedSize unless a caller sets less)
+// raises EQorException with the reason, before it is read, and leaves the
+// field as it was.
+CORVEX_EXPORT void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showProgress,
+                                            qint64 bound = MaxInflatedSize);
+CORVEX_EXPORT void LoadBlobFieldFromFile(Field& field, const QString& fileName, qint64 bound = MaxInflatedSize);
