@@ -114,7 +114,7 @@ QByteArray TBlobFileOperation::BlobBytes() const
 {
   const QByteArray stored = context_.master->findField(source_)->asBytes();
   try {
-    return DecompressBytes(stored);
+    return DecompressBytes(stored, context_.inflatedBound);
   } catch (const EInflatedTooLarge&) {
     throw;
   } catch (const EQorException&) {

@@ -20,7 +20,6 @@ namespace Internal::ExcelExportUImpl {
 constexpr int CaptionFill = 0xFFCC00;
 constexpr int SumFill = 0xDCDCDC;
 constexpr int LinkColor = 0x0563C1;
-constexpr int BufferCells = 1500000;
 
 struct Column {
   Field* field = nullptr;
@@ -164,7 +163,7 @@ private:
     if (xlsx_) {
       ind_.SetAdditionalText(tableText);
       const int rows = n + 1;
-      const int block = columns.empty() ? -1 : BufferCells / int(columns.size());
+      const int block = columns.empty() ? -1 : r_.bufferCells / int(columns.size());
       if (block < rows) {
         ind_.Hide();
         const bool buffered =

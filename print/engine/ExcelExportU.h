@@ -41,6 +41,10 @@ LUMENO_EXPORT void ReadKeepingRecord(DataSet* dataSet, const std::function<void(
 
 enum class SpreadsheetTarget { Excel, Calc };
 
+// The cells of one block of an .xlsx export: a table of more rows (its
+// caption row counted) than fit one block asks the user about buffering.
+inline constexpr int SpreadsheetBufferCells = 1500000;
+
 struct SpreadsheetExportRequest {
   QList<DataSet*> tables;
   QStringList linesBefore;
@@ -50,6 +54,8 @@ struct SpreadsheetExportRequest {
   SpreadsheetTarget target = SpreadsheetTarget::Excel;
   // Asked before each record besides the progress window's stop button.
   std::function<bool()> stopRequested{};
+  // The cells of one block (SpreadsheetBufferCells unless a caller sets less).
+  int bufferCells = SpreadsheetBufferCells;
 };
 
 // Writes and opens the workbook. A file that cannot be written or opened

@@ -214,6 +214,7 @@ TPrintContext TPrintData::Context() const
   context.marks = const_cast<QStringList*>(&marks);
   context.canvas = canvas_;
   context.templates = sharedTemplates_ ? sharedTemplates_ : templates.get();
+  context.inflatedBound = inflatedBound;
   return context;
 }
 

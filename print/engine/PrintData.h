@@ -98,6 +98,9 @@ public:
   // False only when the user cancelled the additional parameters' values.
   // A text that is not XML raises EQorException with the parser's text.
   bool LoadDescription(const QString& description);
+  // The most a stored blob of an element is inflated to (MaxInflatedSize
+  // unless a caller sets less before LoadDescription).
+  qint64 inflatedBound = MaxInflatedSize;
 
   // The report body: rows and copies in the order CopyType gives.
   void PrintToReport();

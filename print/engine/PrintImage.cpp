@@ -18,10 +18,10 @@ namespace Internal::PrintImageImpl {
 
 // The bytes inflated when they are a zlib stream, else as they are; a stream
 // that expands past the bound is the element's error.
-QByteArray Inflated(const QByteArray& bytes)
+QByteArray Inflated(const QByteArray& bytes, qint64 bound)
 {
   try {
-    return DecompressBytes(bytes);
+    return DecompressBytes(bytes, bound);
   } catch (const EInflatedTooLarge&) {
     throw;
   } catch (const EQorException&) {
@@ -78,7 +78,7 @@ QByteArray TPrintImage::PictureBytes() const
     const Field* field = context_.master ? context_.master->findField(element.fieldName) : nullptr;
     if (!field || field->isNull())
       return {};
-    return Inflated(field->asBytes());
+    return Inflated(field->asBytes(), context_.inflatedBound);
   }
   case 2: {
     QByteArray content;

@@ -17,6 +17,7 @@
 // like a call prints as it stands; a value inside a call's argument stays
 // inside that argument; a result made from values is not read again.
 
+#include "GlobalUCompression.h"
 #include "PrintDocFuncs.h"
 #include "PrintTextTarget.h"
 #include "QorPage.h"
@@ -53,6 +54,9 @@ struct TPrintContext {
   QStringList* marks = nullptr;
   QorPageCanvas* canvas = nullptr;
   DataSet* templates = nullptr;
+  // The most a stored blob (a picture, a file) is inflated to
+  // (MaxInflatedSize unless a caller sets less).
+  qint64 inflatedBound = MaxInflatedSize;
 };
 
 enum TPrintKind : int { pkHeader = 0, pkFooter = 1, pkData = 2, pkOnNewPage = 3, pkPageHeader = 4, pkPageFooter = 5 };

@@ -109,7 +109,7 @@ bool TDriftAttachList::AttachFile(const QString& fileName)
     buffer.addField(QStringLiteral("FileContent"), FieldType::Blob);
     buffer.open();
     buffer.append();
-    LoadBlobFieldFromFileExt(*buffer.fieldByName(QStringLiteral("FileContent")), fileName, true);
+    LoadBlobFieldFromFileExt(*buffer.fieldByName(QStringLiteral("FileContent")), fileName, true, FileBound);
     const QByteArray compressed = buffer.fieldByName(QStringLiteral("FileContent"))->asBytes();
 
     SqlTransaction transaction(db_);
@@ -137,7 +137,7 @@ void TDriftAttachList::FileSave(const QString& fileName)
 {
   auto content = openContent();
   if (content->recordCount() == 1)
-    SaveBlobFieldToFile(*content->fieldByName(QStringLiteral("FileContent")), fileName);
+    SaveBlobFieldToFile(*content->fieldByName(QStringLiteral("FileContent")), fileName, FileBound);
 }
 
 bool TDriftAttachList::SaveAs(const QString& fileName)
@@ -222,7 +222,7 @@ void TDriftAttachList::SaveToField(Field* field, bool decompress)
   source.open(QIODevice::ReadOnly);
   QBuffer inflated;
   inflated.open(QIODevice::WriteOnly);
-  DecompressStream(source, inflated);
+  DecompressStream(source, inflated, FileBound);
   field->setAsBytes(inflated.data());
 }
 
@@ -232,6 +232,7 @@ bool TDriftAttachList::EditFile()
     return false;
   auto edit = std::make_unique<TEditAttachThread>(db_, dsetAttach->fieldByName(QStringLiteral("ID"))->asInteger(),
                                                   contentProc_, updateTable_, folder_.path());
+  edit->FileBound = FileBound;
   edit->OnModify = [this] {
     if (OnModify)
       OnModify();

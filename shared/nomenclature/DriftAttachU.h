@@ -13,6 +13,7 @@
 // TDriftAttachList is the pane's logic without a window; TDriftAttach wires
 // the grid, its status bar, the popup items and the dialogs to it.
 
+#include "GlobalUCompression.h"
 #include "corvex_global.h"
 
 #include <QSqlDatabase>
@@ -42,6 +43,9 @@ public:
 
   std::unique_ptr<TQorStoredProcDataSet> dsetAttach;
   int MasterID = 0;
+  // The largest file attached, stored by an edit or given back
+  // (MaxInflatedSize unless a caller sets less).
+  qint64 FileBound = MaxInflatedSize;
   // Fires after every post or delete of a row and after an in-place edit
   // stored a changed file.
   std::function<void()> OnModify;

@@ -108,7 +108,7 @@ bool TEditAttachThread::PrepareFile()
   }
   fileName_ =
       TemporaryName(folder_, ds->fieldByName(QStringLiteral("FileName"))->asString(), QDateTime::currentDateTime());
-  SaveBlobFieldToFile(*ds->fieldByName(QStringLiteral("FileContent")), fileName_);
+  SaveBlobFieldToFile(*ds->fieldByName(QStringLiteral("FileContent")), fileName_, FileBound);
   written_ = modifiedTime(fileName_);
   handled_ = written_;
   handledDigest_ = contentDigest(fileName_);
@@ -219,7 +219,7 @@ bool TEditAttachThread::LoadFile()
     return false;
   }
   ds->edit();
-  LoadBlobFieldFromFile(*ds->fieldByName(QStringLiteral("FileContent")), fileName_);
+  LoadBlobFieldFromFile(*ds->fieldByName(QStringLiteral("FileContent")), fileName_, FileBound);
   ds->post();
   written_ = modifiedTime(fileName_);
   return true;

@@ -21,6 +21,7 @@
 // names the file, the state is tried again at the next change and at the
 // end, and a file still not stored is kept (KeepsUnsavedFile).
 
+#include "GlobalUCompression.h"
 #include "corvex_global.h"
 
 #include <QDateTime>
@@ -62,6 +63,8 @@ public:
   std::function<void()> OnModify;
   int PollMs = 50;
   int StableMs = 1000;
+  // The largest file stored and given back (MaxInflatedSize unless a caller sets less).
+  qint64 FileBound = MaxInflatedSize;
 
 protected:
   void run() override;

@@ -31,11 +31,14 @@ inline const ::testing::TestInfo* currentTest()
   return ::testing::UnitTest::GetInstance()->current_test_info();
 }
 
+// Hands the next modal window that comes up (other than except) to action,
+// looking for it every 10 ms that many times; gaveUp, when given, is called
+// when none came up in that time.
 inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = nullptr, int attempts = 500,
-                        const ::testing::TestInfo* owner = currentTest())
+                        const ::testing::TestInfo* owner = currentTest(), std::function<void()> gaveUp = {})
 {
   QPointer<QWidget> skip = except;
-  QTimer::singleShot(10, [action, skip, attempts, owner] {
+  QTimer::singleShot(10, [action, skip, attempts, owner, gaveUp] {
     if (currentTest() != owner)
       return;
     QWidget* w = QApplication::activeModalWidget();
@@ -52,7 +55,9 @@ inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = 
       return;
     }
     if (attempts > 0) {
-      onNextModal(action, skip ? skip.data() : nullptr, attempts - 1, owner);
+      onNextModal(action, skip ? skip.data() : nullptr, attempts - 1, owner, gaveUp);
+    } else if (gaveUp) {
+      gaveUp();
     }
   });
 }

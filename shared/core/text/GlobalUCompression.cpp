@@ -78,15 +78,15 @@ float CompressStreamExt(QIODevice& source, QIODevice& dest, bool showProgress)
 
 float CompressStream(QIODevice& source, QIODevice& dest) { return CompressStreamExt(source, dest, false); }
 
-QString InflatedTooLargeMessage()
+QString InflatedTooLargeMessage(qint64 bound)
 {
   return QStringLiteral("Грешка при декомпресиране: данните са по-големи от %1 MB и не са приети.")
-      .arg(MaxInflatedSize / (1024 * 1024));
+      .arg(bound / (1024 * 1024));
 }
 
-EInflatedTooLarge::EInflatedTooLarge() : EQorException(InflatedTooLargeMessage()) {}
+EInflatedTooLarge::EInflatedTooLarge(qint64 bound) : EQorException(InflatedTooLargeMessage(bound)) {}
 
-void DecompressStream(QIODevice& source, QIODevice& dest)
+void DecompressStream(QIODevice& source, QIODevice& dest, qint64 bound)
 {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK)
@@ -114,9 +114,9 @@ void DecompressStream(QIODevice& source, QIODevice& dest)
     }
     const qint64 got = qint64(sizeof out - zs.avail_out);
     inflated += got;
-    if (inflated > MaxInflatedSize) {
+    if (inflated > bound) {
       inflateEnd(&zs);
-      throw EInflatedTooLarge();
+      throw EInflatedTooLarge(bound);
     }
     dest.write(out, got);
   }
@@ -149,8 +149,8 @@ QByteArray CompressBytes(const QByteArray& data)
                                                       [](QIODevice& src, QIODevice& dst) { CompressStream(src, dst); });
 }
 
-QByteArray DecompressBytes(const QByteArray& data)
+QByteArray DecompressBytes(const QByteArray& data, qint64 bound)
 {
   return Internal::GlobalUCompression::throughBuffers(
-      data, [](QIODevice& src, QIODevice& dst) { DecompressStream(src, dst); });
+      data, [bound](QIODevice& src, QIODevice& dst) { DecompressStream(src, dst, bound); });
 }

@@ -10,9 +10,10 @@
 // DecompressStream inflates the zlib stream read from Source's current
 // position into Dest in blocks of 4096 bytes; a corrupt stream raises
 // EQorException and what was inflated so far stays in Dest. A stream that
-// would inflate to more than MaxInflatedSize bytes raises EInflatedTooLarge
-// (InflatedTooLargeMessage) before the block past the bound is written: what
-// is stored compressed never expands beyond it, whatever its ratio.
+// would inflate to more than its bound (MaxInflatedSize bytes unless a
+// caller sets less) raises EInflatedTooLarge (InflatedTooLargeMessage) before
+// the block past the bound is written: what is stored compressed never
+// expands beyond it, whatever its ratio.
 //
 // Progress: from ProgressMinSize bytes of input (3 MB) and with ShowProgress,
 // the run reports its percent to the stream's progress handler, whose false
@@ -53,13 +54,14 @@ CORVEX_EXPORT float CompressStreamExt(QIODevice& source, QIODevice& dest, bool s
 // The most bytes one compressed stream or part is inflated to: the bound of
 // the stored blobs, the attachments and the workbooks' zip parts alike.
 inline constexpr qint64 MaxInflatedSize = 512LL * 1024 * 1024;
-CORVEX_EXPORT QString InflatedTooLargeMessage();
+// The refusal of data past that bound, naming the bound in megabytes.
+CORVEX_EXPORT QString InflatedTooLargeMessage(qint64 bound = MaxInflatedSize);
 class CORVEX_EXPORT EInflatedTooLarge : public EQorException {
 public:
-  EInflatedTooLarge();
+  explicit EInflatedTooLarge(qint64 bound = MaxInflatedSize);
 };
 
-CORVEX_EXPORT void DecompressStream(QIODevice& source, QIODevice& dest);
+CORVEX_EXPORT void DecompressStream(QIODevice& source, QIODevice& dest, qint64 bound = MaxInflatedSize);
 // In-memory forms of the same.
 CORVEX_EXPORT QByteArray CompressBytes(const QByteArray& data);
-CORVEX_EXPORT QByteArray DecompressBytes(const QByteArray& data);
+CORVEX_EXPORT QByteArray DecompressBytes(const QByteArray& data, qint64 bound = MaxInflatedSize);

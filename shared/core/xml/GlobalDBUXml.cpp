@@ -235,17 +235,17 @@ XmlDroppedValues XMLToDataSet(DataSet& ds, const QString& text)
   return IXMLNodeToDataSet(ds, *root);
 }
 
-void SaveBlobFieldToFile(Field& field, const QString& fileName)
+void SaveBlobFieldToFile(Field& field, const QString& fileName, qint64 bound)
 {
   if (field.isNull())
     return;
-  const QByteArray data = DecompressBytes(field.asBytes());
+  const QByteArray data = DecompressBytes(field.asBytes(), bound);
   const QString error = WriteFileReplacing(fileName, data);
   if (!error.isEmpty())
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан.").arg(fileName), error);
 }
 
-void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showProgress)
+void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showProgress, qint64 bound)
 {
   QFile f(fileName);
   errno = 0;
@@ -257,17 +257,17 @@ void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showPr
   const auto tooLarge = [&] {
     return EQorException(QStringLiteral("Файлът \"%1\" е по-голям от %2 MB и не може да бъде съхранен.")
                              .arg(fileName)
-                             .arg(MaxInflatedSize / (1024 * 1024)));
+                             .arg(bound / (1024 * 1024)));
   };
-  if (f.size() > MaxInflatedSize)
+  if (f.size() > bound)
     throw tooLarge();
   errno = 0;
-  QByteArray data = f.read(MaxInflatedSize + 1);
+  QByteArray data = f.read(bound + 1);
   // A read that fails is never stored as the file's whole content.
   if (f.error() != QFileDevice::NoError)
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде прочетен.").arg(fileName),
                         FileErrorText(f, errno));
-  if (data.size() > MaxInflatedSize)
+  if (data.size() > bound)
     throw tooLarge();
   QBuffer src(&data);
   src.open(QIODevice::ReadOnly);
@@ -278,4 +278,7 @@ void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showPr
   field.setAsBytes(packed);
 }
 
-void LoadBlobFieldFromFile(Field& field, const QString& fileName) { LoadBlobFieldFromFileExt(field, fileName, false); }
+void LoadBlobFieldFromFile(Field& field, const QString& fileName, qint64 bound)
+{
+  LoadBlobFieldFromFileExt(field, fileName, false, bound);
+}

@@ -25,6 +25,7 @@
 // Blob files: a file in a blob field is held as one zlib stream of its bytes.
 
 #include "DataSet.h"
+#include "GlobalUCompression.h"
 #include "corvex_global.h"
 
 #include "QorXmlNode.h"
@@ -50,10 +51,14 @@ CORVEX_EXPORT void IXMLNodeToDataSetForEdit(DataSet& dataSet, const QorXmlNode& 
 // Raises EQorException for text that is not XML.
 CORVEX_EXPORT XmlDroppedValues XMLToDataSet(DataSet& dataSet, const QString& text);
 
-CORVEX_EXPORT void SaveBlobFieldToFile(Field& field, const QString& fileName);
+// Writes the field's data, decompressed within the bound (MaxInflatedSize
+// unless a caller sets less), to the file; a Null field writes none.
+CORVEX_EXPORT void SaveBlobFieldToFile(Field& field, const QString& fileName, qint64 bound = MaxInflatedSize);
 // The field's data set must be in edit or insert state. A stopped compression
 // raises EAbortQor and leaves the field as it was. A file larger than a stored
-// blob can be given back (MaxInflatedSize) raises EQorException with the
-// reason, before it is read, and leaves the field as it was.
-CORVEX_EXPORT void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showProgress);
-CORVEX_EXPORT void LoadBlobFieldFromFile(Field& field, const QString& fileName);
+// blob can be given back (bound: MaxInflatedSize unless a caller sets less)
+// raises EQorException with the reason, before it is read, and leaves the
+// field as it was.
+CORVEX_EXPORT void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showProgress,
+                                            qint64 bound = MaxInflatedSize);
+CORVEX_EXPORT void LoadBlobFieldFromFile(Field& field, const QString& fileName, qint64 bound = MaxInflatedSize);

@@ -1764,10 +1764,11 @@ namespace Internal::QorWorkbookImpl {
 // cells out to its last used one) are counted with the cells, so what the
 // model stores stays within its limits however far out a cell stands; with a
 // budget, those places and the cells' own texts are taken from it too.
+// maxCells is the most cells, and the most places, the model may take.
 class ModelBuilder {
 public:
-  ModelBuilder(QorSheetModel& model, const std::function<bool()>& stop, ReadBudget* budget)
-      : model_(model), stop_(stop), budget_(budget)
+  ModelBuilder(QorSheetModel& model, const std::function<bool()>& stop, ReadBudget* budget, qint64 maxCells)
+      : model_(model), stop_(stop), budget_(budget), maxCells_(maxCells)
   {
   }
   // A place of a row or of a cell, with room for its list to grow.
@@ -1876,6 +1877,7 @@ private:
   QorSheetModel& model_;
   const std::function<bool()>& stop_;
   ReadBudget* budget_;
+  qint64 maxCells_;
   int row_ = 0;
   qint64 rowsStarted_ = 0;
   QList<QPair<QString, QString>> attributes_;
@@ -1887,7 +1889,7 @@ private:
 
   bool withinLimits(qint64 cells, qint64 text, qint64 places)
   {
-    if (cells > QorWorkbook::MaxModelCells || places > QorWorkbook::MaxModelCells)
+    if (cells > maxCells_ || places > maxCells_)
       refusal_ = QStringLiteral("too many cells");
     else if (text > QorWorkbook::MaxModelText)
       refusal_ = QStringLiteral("too much text");
@@ -1910,9 +1912,9 @@ QList<QPair<QString, QString>> keptAttributes(const QXmlStreamAttributes& a, std
 
 // The texts of a cell are gathered within the budget, when there is one.
 bool readXlsxModel(QXmlStreamReader& xml, const QStringList& sharedStrings, QorSheetModel& model, QString* error,
-                   const std::function<bool()>& stop, ReadBudget* budget)
+                   const std::function<bool()>& stop, ReadBudget* budget, qint64 maxCells)
 {
-  ModelBuilder builder(model, stop, budget);
+  ModelBuilder builder(model, stop, budget, maxCells);
   int row = 0;
   int col = 0;
   while (!xml.atEnd()) {
@@ -2080,9 +2082,9 @@ bool odsModelCell(QXmlStreamReader& xml, QorSheetModel& model, QHash<QString, in
 
 // False (refusal set) when the sheet passes the model's limits.
 bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal, const std::function<bool()>& stop,
-                  ReadBudget* budget)
+                  ReadBudget* budget, qint64 maxCells)
 {
-  ModelBuilder builder(model, stop, budget);
+  ModelBuilder builder(model, stop, budget, maxCells);
   QHash<QString, int> styles;
   int row = 0;
   int depth = 1;
@@ -2156,7 +2158,7 @@ bool QorWorkbook::readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& m
 {
   model = QorSheetModel();
   QXmlStreamReader xml(sheetXml);
-  return Internal::QorWorkbookImpl::readXlsxModel(xml, QStringList(), model, error, {}, nullptr);
+  return Internal::QorWorkbookImpl::readXlsxModel(xml, QStringList(), model, error, {}, nullptr, MaxModelCells);
 }
 
 QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error,
@@ -2218,7 +2220,7 @@ QorWorkbook::Status QorWorkbook::readSheetModelWithin(const QString& sheetName, 
   if (format_ == Format::Xlsx) {
     const QString part = sheetParts_.value(name);
     QStringList sharedStrings;
-    if (part.isEmpty() || !readSharedStrings(zip.get(), sharedStringsPart_, MaxModelPartSize, MaxModelCells,
+    if (part.isEmpty() || !readSharedStrings(zip.get(), sharedStringsPart_, MaxModelPartSize, modelCells_,
                                              MaxModelText, sharedStrings, error, budget))
       return Status::Unreadable;
     ZipPartDevice device(zip.get(), part, budget, MaxModelPartSize);
@@ -2227,7 +2229,7 @@ QorWorkbook::Status QorWorkbook::readSheetModelWithin(const QString& sheetName, 
     bool read = false;
     {
       QXmlStreamReader xml(&device);
-      read = readXlsxModel(xml, sharedStrings, model, error, stop, &budget);
+      read = readXlsxModel(xml, sharedStrings, model, error, stop, &budget, modelCells_);
     }
     return closed(device, read) ? Status::Ok : Status::Unreadable;
   }
@@ -2238,7 +2240,7 @@ QorWorkbook::Status QorWorkbook::readSheetModelWithin(const QString& sheetName, 
   {
     QXmlStreamReader xml(&device);
     QString refusal;
-    if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal, stop, &budget)) {
+    if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal, stop, &budget, modelCells_)) {
       if (error)
         *error = refusal == budget.refusalText() ? refusal : QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
     } else {

@@ -116,9 +116,15 @@ public:
   static constexpr qint64 MaxReadMemory = 512LL * 1024 * 1024;
 
   // A reader whose reads each hold at most readMemory bytes (MaxReadMemory,
-  // the program's own bound, unless a caller sets less).
-  explicit QorWorkbook(qint64 readMemory = MaxReadMemory) : readMemory_(readMemory) {}
+  // the program's own bound, unless a caller sets less) and whose models
+  // take at most modelCells places and shared strings (MaxModelCells, see
+  // readSheetModel, unless a caller sets less).
+  explicit QorWorkbook(qint64 readMemory = MaxReadMemory, qint64 modelCells = MaxModelCells)
+      : readMemory_(readMemory), modelCells_(modelCells)
+  {
+  }
   qint64 readMemory() const { return readMemory_; }
+  qint64 modelCells() const { return modelCells_; }
 
   // The format by the file's extension (.ods gives Ods, anything else Xlsx).
   static Format formatOfFile(const QString& fileName);
@@ -186,6 +192,7 @@ private:
                               const std::function<bool()>& stop) const;
 
   qint64 readMemory_;
+  qint64 modelCells_;
   QString fileName_;
   QString stylesPart_;
   Format format_ = Format::Xlsx;

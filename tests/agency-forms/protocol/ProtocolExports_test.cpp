@@ -35,16 +35,27 @@ struct Seen {
 
 using DialogAction = std::function<void(QWidget*)>;
 
+// Whether the watches drive started are over: one gave up waiting for its
+// window, or the watch for one window more than expected saw one or ran out.
+bool& watchesOver()
+{
+  static bool over = true;
+  return over;
+}
+
 // Drives every modal window of the call: the person dialog with the
 // action, the preview and a message closed after recording them. One more
 // window than expected is watched briefly, so an extra one is seen too.
 void drive(Seen& seen, const DialogAction& onDialog, int expected)
 {
+  watchesOver() = false;
   ModalDriver::onNextModal(
       [&seen, onDialog, expected](QWidget* w) {
         seen.windows << QString::fromLatin1(w->metaObject()->className());
         if (expected > 0)
           drive(seen, onDialog, expected - 1);
+        else
+          watchesOver() = true;
         if (auto* preview = qobject_cast<TQorPagePreview*>(w)) {
           seen.pages = preview->document();
           seen.previewCaption = preview->windowTitle();
@@ -58,7 +69,7 @@ void drive(Seen& seen, const DialogAction& onDialog, int expected)
           w->close();
         }
       },
-      nullptr, expected > 0 ? 500 : 30);
+      nullptr, expected > 0 ? 500 : 30, ModalDriver::currentTest(), [] { watchesOver() = true; });
 }
 
 QString editText(QWidget* dialog, const char* frame, const char* edit)
@@ -96,10 +107,14 @@ QString companyFolder(bool withEmployer = true)
   return folder;
 }
 
-// Lets the last call's watch for an extra window run out (30 timer rounds)
-// before the next call starts, or that watch takes the next call's first
-// window; on a busy machine the rounds take well over their nominal 300 ms.
-void settle() { QTest::qWait(1500); }
+// Waits until the last call's watches are over (the watch for an extra
+// window runs 30 timer rounds) before the next call starts, or that watch
+// takes the next call's first window, and before what the call showed is
+// checked, or an extra window would be missed.
+void settle()
+{
+  ASSERT_TRUE(QTest::qWaitFor([] { return watchesOver(); }, 60000)) << "the watches of the call never ended";
+}
 
 } // namespace
 

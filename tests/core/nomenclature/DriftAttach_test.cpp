@@ -387,18 +387,24 @@ TEST_P(DriftAttach, AnEditWhoseStoreFailsKeepsItsFileAndSaysWhereItIs)
 // A stored file is given back only within the bound of its decompression: a
 // larger file is refused when it is attached, and an edit that grows the file
 // past it is not stored, with the reason; the row keeps what it had, and the
-// edited file is kept.
+// edited file is kept. The bound is the pane's, set here to kBound so that
+// the edit's check of the file reads little; the program's own is
+// MaxInflatedSize.
 TEST_P(DriftAttach, AFileTooLargeToBeGivenBackIsRefusedWhenItIsStored)
 {
-  const QString bound = QStringLiteral("е по-голям от 512 MB и не може да бъде съхранен.");
+  constexpr qint64 kBound = 8LL << 20;
+  constexpr qint64 kLarge = kBound * 3 / 2;
+  const QString bound = QStringLiteral("е по-голям от 8 MB и не може да бъде съхранен.");
   const auto makeLarge = [](const QString& path) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(600LL << 20)); // sparse: nothing is written
+    ASSERT_TRUE(f.resize(kLarge)); // sparse: nothing is written
   };
   QString edited;
   {
     TDriftAttachList list(db_);
+    EXPECT_EQ(list.FileBound, MaxInflatedSize);
+    list.FileBound = kBound;
     use(list);
     ASSERT_TRUE(attach(list, QStringLiteral("Договор"), writeFile(QStringLiteral("s.txt"), "старо")));
     const QString large = QDir(folder_).filePath(QStringLiteral("голям.bin"));
@@ -428,7 +434,7 @@ TEST_P(DriftAttach, AFileTooLargeToBeGivenBackIsRefusedWhenItIsStored)
     EXPECT_TRUE(shown().front().text.contains(QDir::toNativeSeparators(edited))) << shown().front().text.toStdString();
     EXPECT_TRUE(shown().front().details.contains(bound)) << shown().front().details.toStdString();
   }
-  EXPECT_EQ(QFileInfo(edited).size(), 600LL << 20) << "the edited file is kept";
+  EXPECT_EQ(QFileInfo(edited).size(), kLarge) << "the edited file is kept";
   EXPECT_EQ(storedInflated(QStringLiteral("Договор")), QByteArray("старо"));
   QFile::remove(edited);
   QDir().rmdir(QFileInfo(edited).path());

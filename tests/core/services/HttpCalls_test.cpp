@@ -17,7 +17,9 @@ namespace {
 
 using Framing = CheckServer::Framing;
 constexpr Framing kFramings[] = {Framing::Length, Framing::Chunked, Framing::Close};
-constexpr qint64 kHuge = 160LL * 1024 * 1024;
+// Four times the growth of memory a call may show (16 MB): an answer held
+// whole, or even a quarter of it, would pass that.
+constexpr qint64 kHuge = 64LL * 1024 * 1024;
 
 // The test CA trusted as the system's CA certificates are, while it lives.
 class TrustedTestCa {

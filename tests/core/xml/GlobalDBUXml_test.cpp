@@ -285,20 +285,25 @@ TEST(Compression, ProgressFromThreeMegabytesAndStopLeavesNothing)
 }
 
 // A stored file that would inflate past the bound is refused before any
-// file is written.
+// file is written. The bound is the one the save is given, here kBound so
+// that the blob is quick to make and inflate; the program's own is
+// MaxInflatedSize (512 MB), named by the refusal of a save given none.
 TEST(BlobFiles, ABlobThatExpandsPastTheBoundWritesNoFile)
 {
+  constexpr qint64 kBound = 8LL << 20;
+  EXPECT_EQ(InflatedTooLargeMessage(),
+            QString::fromUtf8("Грешка при декомпресиране: данните са по-големи от 512 MB и не са приети."));
   const QString out = TestSupport::newTempFolder() + QStringLiteral("/out.bin");
   MemDataSet ds;
   Field* blob = ds.addField(QStringLiteral("Data"), FieldType::Blob);
   ds.open();
   ds.append();
-  blob->setAsBytes(TestSupport::CompressedZeros(600LL << 20));
+  blob->setAsBytes(TestSupport::CompressedZeros(kBound * 3 / 2));
   ds.post();
   const TestSupport::LimitedRun run = TestSupport::runLimited(1500LL << 20, 60, [&] {
     QString said;
     try {
-      SaveBlobFieldToFile(*blob, out);
+      SaveBlobFieldToFile(*blob, out, kBound);
     } catch (const EQorException& e) {
       said = e.message();
     }
@@ -306,7 +311,7 @@ TEST(BlobFiles, ABlobThatExpandsPastTheBoundWritesNoFile)
   });
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(QString::fromUtf8(run.output),
-            QString::fromUtf8("Грешка при декомпресиране: данните са по-големи от 512 MB и не са приети.|none"));
+            QString::fromUtf8("Грешка при декомпресиране: данните са по-големи от 8 MB и не са приети.|none"));
 }
 
 TEST(BlobFiles, LoadSaveAndStoppedLoadKeepsTheField)

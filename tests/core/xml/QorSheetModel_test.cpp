@@ -417,14 +417,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, QorWorkbookFarColumn,
 
 // Shared strings count against the limits of what is read: more of them than
 // a model may hold cells is refused when the sheet is read as a model (in a
-// child with a memory limit), while the same workbook reads as data.
+// child with a memory limit), while the same workbook reads as data. The
+// model's limit is the reader's, set here to kModelCells so that the
+// workbook is quick to make and read; a reader takes the program's own
+// MaxModelCells unless it is given less.
 TEST(QorWorkbookSharedStrings, MoreThanTheModelMayHoldAreRefusedForAModel)
 {
-  const QStringList empty(int(QorWorkbook::MaxModelCells) + 1, QString());
+  constexpr qint64 kModelCells = 20000;
+  EXPECT_EQ(QorWorkbook().modelCells(), QorWorkbook::MaxModelCells);
+  const QStringList empty(int(kModelCells) + 1, QString());
   const QString path =
       WorkbookFixture::xlsx({{QStringLiteral("S"), QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>")}}, empty);
   const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
-    QorWorkbook book;
+    QorWorkbook book(QorWorkbook::MaxReadMemory, kModelCells);
     if (book.open(path, QorWorkbook::Format::Xlsx) != QorWorkbook::Status::Ok)
       return QByteArray("not opened");
     QorSheetModel model;
@@ -660,16 +665,17 @@ TEST(QorWorkbookParts, ADamagedSheetPartIsRefused)
   }
 }
 
-// Workbooks of a megabyte or two whose sheets unpack to many times the read
-// memory (millions of cells, or of shared strings) are refused by the one
-// bound on what a read holds, before it is taken: the read runs in a child
-// whose memory is limited to a little more than that bound. A sheet of
-// hundreds of thousands of cells within it is read. The bound is the reader's
-// read memory, set here to kReadMemory so that the workbooks stay small and
-// quick to make; the program's own 512 MB bound is the same mechanism
+// Workbooks whose sheets unpack to many times the read memory (hundreds of
+// thousands of cells, or of shared strings) are refused by the one bound on
+// what a read holds, before it is taken: the read runs in a child whose
+// memory is limited to a little more than that bound. A sheet of tens of
+// thousands of cells within it is read. The bound is the reader's read
+// memory, set here to kReadMemory (8 MB, as the other bounded reads' tests
+// set) so that the workbooks stay small and quick to make and read at -O0;
+// the program's own 512 MB bound is the same mechanism
 // (bench/spreadsheet_writer_bench.cpp reads the program's own large export
 // back within it).
-constexpr qint64 kReadMemory = 32LL << 20;
+constexpr qint64 kReadMemory = 8LL << 20;
 // What a stored cell takes at the least: its entry, without a text.
 constexpr qint64 kCellBytesAtLeast = 40;
 
@@ -710,7 +716,7 @@ TEST_P(QorWorkbookMemory, OneBoundHoldsForTheWholeRead)
     return "read " + QByteArray::number(sheet.cellCount()) + " " + sheet.cellText(sheet.lastRow(), 20).toUtf8();
   });
   ASSERT_TRUE(run.finished) << "the read ended by the memory or time limit";
-  EXPECT_EQ(QString::fromUtf8(run.output), c.refused ? QStringLiteral("листът \"S\" не може да бъде прочетен в 32 MB памет")
+  EXPECT_EQ(QString::fromUtf8(run.output), c.refused ? QStringLiteral("листът \"S\" не може да бъде прочетен в 8 MB памет")
                                                      : QStringLiteral("read %1 x").arg(c.rows * 20));
 }
 

@@ -236,16 +236,21 @@ TEST_F(BlobFileOperation, DefaultsAndErrorsAreShownOnlyWhenAsked)
 
 // A stored blob that would inflate past the bound is an error of the
 // element, and no file is written from it: neither its stored bytes nor a
-// part of what it inflates to.
+// part of what it inflates to. The bound is the context's, set here to
+// kBound so that the blob is quick to make and inflate; the program's own is
+// MaxInflatedSize.
 TEST_F(BlobFileOperation, ABlobThatExpandsPastTheBoundIsAnErrorAndWritesNoFile)
 {
+  constexpr qint64 kBound = 8LL << 20;
+  EXPECT_EQ(TPrintContext().inflatedBound, MaxInflatedSize);
   master.edit();
-  master.field(2)->setAsBytes(TestSupport::CompressedZeros(600LL << 20));
+  master.field(2)->setAsBytes(TestSupport::CompressedZeros(kBound * 3 / 2));
   master.post();
   const QString target = folder + S("/голям.bin");
   const TestSupport::LimitedRun run = TestSupport::runLimited(1500LL << 20, 60, [&] {
     TPrintContext context;
     context.master = &master;
+    context.inflatedBound = kBound;
     TBlobFileOperation operationElement(context);
     operationElement.LoadFromXML(
         operation(S("SourceLocation=\"Doc\" DestLocation=\"%1\" DontShowError=\"False\"").arg(target)));
@@ -256,7 +261,7 @@ TEST_F(BlobFileOperation, ABlobThatExpandsPastTheBoundIsAnErrorAndWritesNoFile)
   const QString output = QString::fromUtf8(run.output);
   EXPECT_TRUE(output.startsWith(S("Възникнала е грешка при изпълнение на операция \"Документ\"! ")))
       << output.toStdString();
-  EXPECT_TRUE(output.contains(S("данните са по-големи от 512 MB"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(S("данните са по-големи от 8 MB"))) << output.toStdString();
   EXPECT_TRUE(output.endsWith(S("|none"))) << output.toStdString();
 }
 

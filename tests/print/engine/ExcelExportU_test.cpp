@@ -70,8 +70,10 @@ protected:
     request.sheetPerTable = sheetPerTable;
     request.linesBefore = before;
     request.linesAfter = after;
+    request.bufferCells = bufferCells;
     return ExportTablesToSpreadsheet(request);
   }
+  int bufferCells = SpreadsheetBufferCells;
   QString folder;
   QStringList opened;
   bool desktopOpens = true;
@@ -221,12 +223,16 @@ TEST_F(GridSpreadsheetExport, AFileThatCannotBeOpenedGivesTheStartUpMessage)
   EXPECT_TRUE(QuietProcessingMessage.contains(S("Грешка в инициализацията на OpenOffice Calc!")));
 }
 
+// The block is the export's, set here to 15 000 cells so that the table is
+// quick to fill and write; the program's own is SpreadsheetBufferCells.
 TEST_F(GridSpreadsheetExport, ALargeTableAsksAboutBufferingAndIsWrittenWhole)
 {
-  // 15 columns: 100 000 rows fit one block of 1 500 000 cells, the caption
-  // row and one record more do not.
+  EXPECT_EQ(SpreadsheetExportRequest().bufferCells, 1500000);
+  // 15 columns: 1 000 rows fit one block of 15 000 cells, the caption row
+  // and 1 000 records do not.
   constexpr int Columns = 15;
-  constexpr int Records = 100001;
+  constexpr int Records = 1000;
+  bufferCells = 15000;
   auto ds = std::make_unique<MemDataSet>();
   for (int c = 0; c < Columns; ++c)
     ds->addField(QStringLiteral("F%1").arg(c), FieldType::Integer);

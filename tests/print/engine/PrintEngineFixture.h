@@ -48,11 +48,14 @@ inline std::unique_ptr<MemDataSet> MakeMaster()
 }
 
 // Loads the description over the master and runs it on the canvas as a
-// report run does; the document is kept by the caller.
+// report run does, its stored blobs inflated within inflatedBound; the
+// document is kept by the caller.
 inline std::unique_ptr<TPrintData> RunReport(DataSet* master, DataSet* params, TNamedTables* tables,
-                                             QorPageCanvas& canvas, const QString& description)
+                                             QorPageCanvas& canvas, const QString& description,
+                                             qint64 inflatedBound = MaxInflatedSize)
 {
   auto document = std::make_unique<TPrintData>(master, params, tables, &canvas);
+  document->inflatedBound = inflatedBound;
   if (!document->LoadDescription(description))
     return document;
   canvas.beginPages();

@@ -71,7 +71,7 @@ protected:
     document.reset();
     canvas = QorPageCanvas();
     document = PrintEngineFixture::RunReport(data ? data : master.get(), &params, &tables, canvas,
-                                             S("<Print>") + elements + S("</Print>"));
+                                             S("<Print>") + elements + S("</Print>"), inflatedBound);
   }
   QList<QorPageOp> ops(QorPageOp::Kind kind) const
   {
@@ -87,6 +87,7 @@ protected:
   TNamedTables tables;
   QorPageCanvas canvas;
   std::unique_ptr<TPrintData> document;
+  qint64 inflatedBound = MaxInflatedSize;
 };
 
 TEST_F(PrintImage, EndYIsAHeightOrAPositionByTip)
@@ -192,10 +193,15 @@ TEST_F(PrintImage, BlobsInflatedOrAsStoredAndBrokenBytesDrawNothing)
 }
 
 // A stored picture that would inflate past the bound is an error of the
-// element, not a picture quietly left out.
+// element, not a picture quietly left out. The bound is the document's, set
+// here to kBound so that the picture is quick to make and inflate; the
+// program's own is MaxInflatedSize.
 TEST_F(PrintImage, ABlobThatExpandsPastTheBoundIsAnErrorOfTheElement)
 {
-  auto data = MasterWith(TestSupport::CompressedZeros(600LL << 20));
+  constexpr qint64 kBound = 8LL << 20;
+  EXPECT_EQ(TPrintData(master.get(), &params, &tables, nullptr).inflatedBound, MaxInflatedSize);
+  inflatedBound = kBound;
+  auto data = MasterWith(TestSupport::CompressedZeros(kBound * 3 / 2));
   const TestSupport::LimitedRun limited = TestSupport::runLimited(1500LL << 20, 60, [&] {
     try {
       run(S("<Image ObjectTypeIdx=\"6\" PrintFrom=\"1\" FieldName=\"Picture\" BeginX=\"20\" EndX=\"80\" "
@@ -208,7 +214,7 @@ TEST_F(PrintImage, ABlobThatExpandsPastTheBoundIsAnErrorOfTheElement)
   });
   ASSERT_TRUE(limited.finished);
   const QString output = QString::fromUtf8(limited.output);
-  EXPECT_TRUE(output.contains(S("данните са по-големи от 512 MB"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(S("данните са по-големи от 8 MB"))) << output.toStdString();
 }
 
 TEST_F(PrintImage, APictureFromAFileLandsInItsBoxInThePdf)
