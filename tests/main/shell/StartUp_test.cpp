@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -59,6 +60,11 @@ protected:
     qunsetenv("HARVANE_PROGRAM_FOLDER");
     qunsetenv("HARVANE_FIRST_PASSWORD");
     qunsetenv("HARVANE_SERVICE_PASSWORD");
+    // Removed by the program as it reads them; here too when a case stopped
+    // before it started the program.
+    qunsetenv("HARVANE_PASSWORD");
+    qunsetenv("HARVANE_HOST_PASSWORD");
+    QFile::remove(HarvaneIniPath());
     Legacy::TStoreForm::SetProgramFolder(QString());
     ShellFixture::resetSharedState();
     ResetSessionVariables();
@@ -344,11 +350,20 @@ TEST_F(StartUp, ThePasswordCanComeThroughTheEnvironmentAndIsNotPassedOn)
 
 TEST(ProgramFolder, DefaultIsUnderTheUsersDataFolder)
 {
+  // The variable as the case found it, however the case ends.
+  const bool wasSet = qEnvironmentVariableIsSet("HARVANE_PROGRAM_FOLDER");
+  const QByteArray was = qgetenv("HARVANE_PROGRAM_FOLDER");
+  const auto restore = qScopeGuard([&] {
+    if (wasSet) {
+      qputenv("HARVANE_PROGRAM_FOLDER", was);
+    } else {
+      qunsetenv("HARVANE_PROGRAM_FOLDER");
+    }
+  });
   qunsetenv("HARVANE_PROGRAM_FOLDER");
   EXPECT_EQ(DefaultProgramFolder(), QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Harvane")));
   qputenv("HARVANE_PROGRAM_FOLDER", "/srv/harvane/");
   EXPECT_EQ(DefaultProgramFolder(), QStringLiteral("/srv/harvane"));
-  qunsetenv("HARVANE_PROGRAM_FOLDER");
 }
 
 } // namespace
