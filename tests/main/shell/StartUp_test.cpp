@@ -21,10 +21,16 @@
 
 namespace {
 
-// Runs Action on the main window once it is shown, then closes it.
-void onMainWindow(std::function<void(Tmainf*)> action, int attempts = 1000)
+// Runs Action on the main window once it is shown, then closes it. The
+// chain of a finished case stops: its action would reach that case's gone
+// locals from a later case's main window.
+void onMainWindow(std::function<void(Tmainf*)> action, int attempts = 1000,
+                  const ::testing::TestInfo* owner = ModalDriver::currentTest())
 {
-  QTimer::singleShot(10, [action, attempts] {
+  QTimer::singleShot(10, [action, attempts, owner] {
+    if (ModalDriver::currentTest() != owner) {
+      return;
+    }
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* main = qobject_cast<Tmainf*>(w); main && main->isVisible() && !QApplication::activeModalWidget()) {
         action(main);
@@ -33,7 +39,7 @@ void onMainWindow(std::function<void(Tmainf*)> action, int attempts = 1000)
       }
     }
     if (attempts > 0) {
-      onMainWindow(action, attempts - 1);
+      onMainWindow(action, attempts - 1, owner);
     }
   });
 }
@@ -334,7 +340,7 @@ TEST_F(StartUp, ThePasswordCanComeThroughTheEnvironmentAndIsNotPassedOn)
 {
   qputenv("HARVANE_PASSWORD", "Start1");
   watch();
-  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(run(), 0);
   EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
   EXPECT_FALSE(qEnvironmentVariableIsSet("HARVANE_PASSWORD"));
   // A wrong one leads to the dialog, as a wrong command-line password does.
