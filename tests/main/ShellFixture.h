@@ -71,6 +71,7 @@ protected:
     Legacy::TStoreForm::SetProgramFolder(QString());
     FreePasswordDlg();
     CloseAllDatabases();
+    QFile::remove(HarvaneIniPath());
     ScriptedAnswers::clear();
     resetSharedState();
     ResetSessionVariables();

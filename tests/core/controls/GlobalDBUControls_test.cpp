@@ -21,6 +21,8 @@ protected:
   void SetUp() override
   {
     HostDb::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     RunSql(pack(), QStringLiteral("CREATE TABLE People (ID INTEGER PRIMARY KEY, Name TEXT)"));
     RunSql(pack(), QStringLiteral("INSERT INTO People VALUES (1, 'Anna'), (2, 'Boris'), (3, 'O''Neil')"));
     ds = std::make_unique<SqlDataSet>(pack());

@@ -419,16 +419,20 @@ protected:
 };
 
 // Runs action on the result window once it shows modally (the progress
-// window of the run is modal too). The action must close it.
-void onResultWindow(const std::function<void(TNomForm*)>& action, int attempts = 500)
+// window of the run is modal too). The action must close it. The chain of a
+// finished case stops instead of driving a later case's window.
+void onResultWindow(const std::function<void(TNomForm*)>& action, int attempts = 500,
+                    const ::testing::TestInfo* owner = ModalDriver::currentTest())
 {
-  QTimer::singleShot(10, [action, attempts] {
+  QTimer::singleShot(10, [action, attempts, owner] {
+    if (ModalDriver::currentTest() != owner)
+      return;
     if (auto* form = qobject_cast<TNomForm*>(QApplication::activeModalWidget()); form && form->isVisible()) {
       action(form);
       return;
     }
     if (attempts > 0)
-      onResultWindow(action, attempts - 1);
+      onResultWindow(action, attempts - 1, owner);
   });
 }
 

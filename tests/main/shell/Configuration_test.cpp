@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -434,6 +435,8 @@ TEST_F(Configuration, WorkFoldersThatCannotBeSavedKeepTheDialogOpen)
 {
   IsAdministrator = true;
   QFile::remove(HarvaneIniPath());
+  // The folder goes again however the case ends: a later case writes the file.
+  const auto restore = qScopeGuard([] { QDir().rmdir(HarvaneIniPath()); });
   ASSERT_TRUE(QDir().mkpath(HarvaneIniPath()));
   Tkonf dlg;
   dlg.show();

@@ -16,14 +16,21 @@
 #include <QFont>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
 
-// Runs Action on the main window once it is shown, then closes it.
-void onMainWindow(std::function<void(Tmainf*)> action, int attempts = 1000)
+// Runs Action on the main window once it is shown, then closes it. The
+// chain of a finished case stops: its action would reach that case's gone
+// locals from a later case's main window.
+void onMainWindow(std::function<void(Tmainf*)> action, int attempts = 1000,
+                  const ::testing::TestInfo* owner = ModalDriver::currentTest())
 {
-  QTimer::singleShot(10, [action, attempts] {
+  QTimer::singleShot(10, [action, attempts, owner] {
+    if (ModalDriver::currentTest() != owner) {
+      return;
+    }
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* main = qobject_cast<Tmainf*>(w); main && main->isVisible() && !QApplication::activeModalWidget()) {
         action(main);
@@ -32,7 +39,7 @@ void onMainWindow(std::function<void(Tmainf*)> action, int attempts = 1000)
       }
     }
     if (attempts > 0) {
-      onMainWindow(action, attempts - 1);
+      onMainWindow(action, attempts - 1, owner);
     }
   });
 }
@@ -59,6 +66,11 @@ protected:
     qunsetenv("HARVANE_PROGRAM_FOLDER");
     qunsetenv("HARVANE_FIRST_PASSWORD");
     qunsetenv("HARVANE_SERVICE_PASSWORD");
+    // Removed by the program as it reads them; here too when a case stopped
+    // before it started the program.
+    qunsetenv("HARVANE_PASSWORD");
+    qunsetenv("HARVANE_HOST_PASSWORD");
+    QFile::remove(HarvaneIniPath());
     Legacy::TStoreForm::SetProgramFolder(QString());
     ShellFixture::resetSharedState();
     ResetSessionVariables();
@@ -328,7 +340,7 @@ TEST_F(StartUp, ThePasswordCanComeThroughTheEnvironmentAndIsNotPassedOn)
 {
   qputenv("HARVANE_PASSWORD", "Start1");
   watch();
-  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(run(), 0);
   EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
   EXPECT_FALSE(qEnvironmentVariableIsSet("HARVANE_PASSWORD"));
   // A wrong one leads to the dialog, as a wrong command-line password does.
@@ -344,11 +356,20 @@ TEST_F(StartUp, ThePasswordCanComeThroughTheEnvironmentAndIsNotPassedOn)
 
 TEST(ProgramFolder, DefaultIsUnderTheUsersDataFolder)
 {
+  // The variable as the case found it, however the case ends.
+  const bool wasSet = qEnvironmentVariableIsSet("HARVANE_PROGRAM_FOLDER");
+  const QByteArray was = qgetenv("HARVANE_PROGRAM_FOLDER");
+  const auto restore = qScopeGuard([&] {
+    if (wasSet) {
+      qputenv("HARVANE_PROGRAM_FOLDER", was);
+    } else {
+      qunsetenv("HARVANE_PROGRAM_FOLDER");
+    }
+  });
   qunsetenv("HARVANE_PROGRAM_FOLDER");
   EXPECT_EQ(DefaultProgramFolder(), QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Harvane")));
   qputenv("HARVANE_PROGRAM_FOLDER", "/srv/harvane/");
   EXPECT_EQ(DefaultProgramFolder(), QStringLiteral("/srv/harvane"));
-  qunsetenv("HARVANE_PROGRAM_FOLDER");
 }
 
 } // namespace
