@@ -118,6 +118,7 @@ TEST(FileWriteCheck, ReadingOnlyTheLinesWithAWordAPatternNeedsFindsWhatAFullScan
       "std::remove(v.begin(), v.end(), x)", "QDir().rmdir(folder)", "QDir(p).removeRecursively()",
       "dir.remove(name)", "folder.rename(a, b)", "names.remove(x)", "catalogue_.rename(key, name)",
       "file.open(QIODevice::WriteOnly)", "file.open(QIODevice::ReadOnly)", "file.open(QFile::Append)",
+      "log.open(QIODevice::Append)", "freopen(\"log.txt\", \"w\", stdout)",
       "QIODevice::OpenModeFlag::NewOnly", "QIODeviceBase::ReadWrite", "QFileDevice::Truncate", "O_WRONLY | O_CREAT",
       "O_RDONLY", "O_TRUNC", "std::ofstream out(p)", "std::ifstream in(p)", "std::basic_filebuf<char> b",
       "std::filesystem::copy_file(a, b)", "std::filesystem::exists(a)", "fopen(name, \"w\")", "fopen(name, \"rb\")",

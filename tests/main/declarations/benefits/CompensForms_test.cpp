@@ -303,6 +303,30 @@ TEST_F(CompensForms, HeaderDialogShowsTheEmployerAndGivesBackTheChanges)
   EXPECT_TRUE(scalar(QStringLiteral("select \"EmpName\" from \"Employer\"")).isNull()); // nothing written back
 }
 
+// A division code that is not a number is refused naming its group and
+// field, as the employer's form refuses it: the header stays open, the
+// field keeps the text and takes the focus with it selected, and no code of
+// 0 goes out in its place.
+TEST_F(CompensForms, AWrongDivisionCodeInTheHeaderIsRefusedNamingItsField)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TCompensHead dialog;
+  dialog.setData(LoadCompensHeadFromEmployer(db()));
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.edit(QStringLiteral("TPDravoCode"))->setText(QStringLiteral("22a"));
+  dialog.edit(QStringLiteral("CompName"))->setFocus();
+  QuietProcessingMessage.clear();
+  dialog.accept();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("\"22a\" не е валидно число за поле \"ТП на Dravo, Код\"."));
+  EXPECT_EQ(dialog.edit(QStringLiteral("TPDravoCode"))->text(), QStringLiteral("22a"));
+  EXPECT_EQ(QApplication::focusWidget(), dialog.edit(QStringLiteral("TPDravoCode")));
+  EXPECT_EQ(dialog.edit(QStringLiteral("TPDravoCode"))->selectedText(), QStringLiteral("22a"));
+  dialog.hide();
+}
+
 // The identity-card dates of the header, empty: a date typed and Tab leaves
 // the field with the date taken, a refused one names its field.
 TEST_F(CompensForms, TabLeavesEachEmptyCardDateOfTheHeader)
