@@ -72,7 +72,7 @@ TUpdateFileOps::writeFile
 #   (UpdatePackImpl): they replace the installation's own files under their
 #   own journal and lock, and run without the program's libraries.
 
-# Without readelf (binutils) or c++filt nothing can be read: the check says
+# Without readelf, objdump (binutils) or c++filt nothing can be read: the check says
 # so and marks nothing checked, so the next build runs it again.
 for tool in readelf objdump c++filt; do
   if ! command -v $tool >/dev/null 2>&1; then

@@ -33,9 +33,8 @@ private:
   qint64 size_;
 };
 
-// Compressing hundreds of megabytes takes seconds, and the stream depends on
-// nothing but the size: it is compressed once per run and kept for the other
-// cases (TestSupport::sharedFixture).
+// The stream depends on nothing but the size: it is compressed once per run
+// and kept for the other cases (TestSupport::sharedFixture).
 inline QByteArray CompressedZeros(qint64 size)
 {
   return sharedFixture(QStringLiteral("compressed-zeros-%1.z").arg(size), [size] {

@@ -2,6 +2,7 @@
 
 #include "CodeListCombo.h"
 #include "GlobalUClock.h"
+#include "GlobalUMessages.h"
 #include "QorDateTimePicker.h"
 #include "ReferenceData.h"
 
@@ -120,8 +121,23 @@ TCompensHead::TCompensHead(QWidget* parent) : QDialog(parent)
 void TCompensHead::accept()
 {
   // A typed date a field refuses keeps the dialog open to be corrected.
-  if (TakeTypedDates(this))
-    QDialog::accept();
+  if (!TakeTypedDates(this))
+    return;
+  // So does a division code that is not a whole number: it is refused naming
+  // its field, never sent as 0.
+  QLineEdit* code = edits_.value(QStringLiteral("TPDravoCode"));
+  const QString text = code->text().trimmed();
+  bool number = true;
+  if (!text.isEmpty())
+    text.toInt(&number);
+  if (!number) {
+    MessageDlgQor(QStringLiteral("\"%1\" не е валидно число за поле \"ТП на Dravo, Код\".").arg(text), mtError, mbOK, 0,
+                  mrOk);
+    code->setFocus();
+    code->selectAll();
+    return;
+  }
+  QDialog::accept();
 }
 
 void TCompensHead::setData(const CompensHeadData& h)
