@@ -4,7 +4,7 @@
 #include "CompanySchema.h"
 #include "DataModules.h"
 #include "GlobalUClock.h"
-#include "GlobalUMessages.h"
+#include "GlobalUInterface.h"
 #include "QorDateTimePicker.h"
 #include "QorDialogs.h"
 #include "ReferenceData.h"
@@ -381,15 +381,8 @@ bool TEmployer::collect(EmployerRecord& record) const
       if (text.isEmpty()) {
         record.insert(field, QVariant());
       } else if (type == QLatin1String("I")) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (!ok) {
-          // Refused naming the field, whose text stays to be corrected.
-          MessageDlgQor(QStringLiteral("\"%1\" не е валидно число за поле \"%2\".")
-                            .arg(text, fieldCaption(group.first, item.caption)),
-                        mtError, mbOK, 0, mrOk);
-          edit->setFocus();
-          edit->selectAll();
+        QVariant value;
+        if (!TakeWholeNumber(*edit, fieldCaption(group.first, item.caption), value)) {
           return false;
         }
         record.insert(field, value);

@@ -2,7 +2,7 @@
 
 #include "CodeListCombo.h"
 #include "GlobalUClock.h"
-#include "GlobalUMessages.h"
+#include "GlobalUInterface.h"
 #include "QorDateTimePicker.h"
 #include "ReferenceData.h"
 
@@ -125,18 +125,9 @@ void TCompensHead::accept()
     return;
   // So does a division code that is not a whole number: it is refused naming
   // its field, never sent as 0.
-  QLineEdit* code = edits_.value(QStringLiteral("TPDravoCode"));
-  const QString text = code->text().trimmed();
-  bool number = true;
-  if (!text.isEmpty())
-    text.toInt(&number);
-  if (!number) {
-    MessageDlgQor(QStringLiteral("\"%1\" не е валидно число за поле \"ТП на Dravo, Код\".").arg(text), mtError, mbOK, 0,
-                  mrOk);
-    code->setFocus();
-    code->selectAll();
+  QVariant code;
+  if (!TakeWholeNumber(*edits_.value(QStringLiteral("TPDravoCode")), QStringLiteral("ТП на Dravo, Код"), code))
     return;
-  }
   QDialog::accept();
 }
 

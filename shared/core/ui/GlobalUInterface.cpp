@@ -444,3 +444,23 @@ void CursorRestore()
 }
 
 int CursorStackDepth() { return int(Internal::GlobalUInterface::cursorStack().size()); }
+
+bool TakeWholeNumber(QLineEdit& edit, const QString& caption, QVariant& value)
+{
+  const QString text = edit.text().trimmed();
+  if (text.isEmpty()) {
+    value = QVariant();
+    return true;
+  }
+  bool ok = false;
+  const int number = text.toInt(&ok);
+  if (!ok) {
+    MessageDlgQor(QStringLiteral("\"%1\" не е валидно число за поле \"%2\".").arg(text, caption), mtError, mbOK, 0,
+                  mrOk);
+    edit.setFocus();
+    edit.selectAll();
+    return false;
+  }
+  value = number;
+  return true;
+}

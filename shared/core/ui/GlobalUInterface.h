@@ -10,17 +10,24 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
 class QFileDialog;
 class QFont;
+class QLineEdit;
 class QMenu;
 class QPainter;
 class QRect;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+
+// The whole number typed into edit: value becomes it, or no value for an
+// empty field (true). A text that is not one is refused naming caption; the
+// field keeps it and takes the focus with it selected (false).
+CORVEX_EXPORT bool TakeWholeNumber(QLineEdit& edit, const QString& caption, QVariant& value);
 
 // The application's main form: the one a host registers, else the first
 // top-level main window. nullptr when there is none.
