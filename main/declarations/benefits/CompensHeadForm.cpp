@@ -175,7 +175,9 @@ CompensHeadData TCompensHead::data() const
   h.CompCellPhone = t("CompCellPhone");
   h.CompEMail = t("CompEMail");
   h.ChlOsKasa = c("ChlOsKasa");
-  h.TPDravoCode = t("TPDravoCode").trimmed().toInt();
+  // Read as "Изпращане" took it (a text it refuses never gets here).
+  QVariant code;
+  h.TPDravoCode = WholeNumberOfTypedText(t("TPDravoCode"), code) ? code.toInt() : 0;
   h.TPDravoName = t("TPDravoName");
   h.PredstName = t("PredstName");
   h.PredstKach = t("PredstKach");

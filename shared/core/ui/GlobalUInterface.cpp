@@ -1,5 +1,8 @@
 #include "GlobalUInterface.h"
 
+#include "DataSetField.h"
+#include "GlobalUFormat.h"
+
 #include "GlobalUFiles.h"
 
 #include "GlobalURegionalSettings.h"
@@ -445,22 +448,28 @@ void CursorRestore()
 
 int CursorStackDepth() { return int(Internal::GlobalUInterface::cursorStack().size()); }
 
-bool TakeWholeNumber(QLineEdit& edit, const QString& caption, QVariant& value)
+bool WholeNumberOfTypedText(const QString& text, QVariant& value)
 {
-  const QString text = edit.text().trimmed();
-  if (text.isEmpty()) {
+  const QString typed = TypedNumberText(text);
+  if (typed.isEmpty()) {
     value = QVariant();
     return true;
   }
-  bool ok = false;
-  const int number = text.toInt(&ok);
-  if (!ok) {
-    MessageDlgQor(QStringLiteral("\"%1\" не е валидно число за поле \"%2\".").arg(text, caption), mtError, mbOK, 0,
-                  mrOk);
-    edit.setFocus();
-    edit.selectAll();
+  qint64 whole = 0;
+  double real = 0;
+  if (!FieldValueOfTypedText(FieldType::Integer, typed, &whole, &real))
     return false;
-  }
-  value = number;
+  value = int(whole);
   return true;
+}
+
+bool TakeWholeNumber(QLineEdit& edit, const QString& caption, QVariant& value)
+{
+  if (WholeNumberOfTypedText(edit.text(), value))
+    return true;
+  MessageDlgQor(QStringLiteral("\"%1\" не е валидно число за поле \"%2\".").arg(edit.text().trimmed(), caption),
+                mtError, mbOK, 0, mrOk);
+  edit.setFocus();
+  edit.selectAll();
+  return false;
 }

@@ -24,9 +24,13 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-// The whole number typed into edit: value becomes it, or no value for an
-// empty field (true). A text that is not one is refused naming caption; the
-// field keeps it and takes the focus with it selected (false).
+// A whole number as a user types it, read as an integer field of the data
+// set reads typed text ("2 200" is 2200): value becomes it, or no value for
+// an empty text (true); false for a text that is no whole number.
+CORVEX_EXPORT bool WholeNumberOfTypedText(const QString& text, QVariant& value);
+// The same for the text of edit. A text that is no whole number is refused
+// naming caption; the field keeps it and takes the focus with it selected
+// (false).
 CORVEX_EXPORT bool TakeWholeNumber(QLineEdit& edit, const QString& caption, QVariant& value);
 
 // The application's main form: the one a host registers, else the first

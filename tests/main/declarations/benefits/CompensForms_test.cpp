@@ -327,6 +327,40 @@ TEST_F(CompensForms, AWrongDivisionCodeInTheHeaderIsRefusedNamingItsField)
   dialog.hide();
 }
 
+// What the division code lets through, read as the data set reads a typed
+// whole number, beside what it refuses: an empty field and the 0 the header
+// shows for an employer without a code go out as 0, the code as typed with
+// its blanks or groups, the longest the field takes; a text that is no whole
+// number keeps the dialog open with a refusal naming the field.
+TEST_F(CompensForms, TheDivisionCodeOfTheHeaderIsTakenAsTypedOrRefused)
+{
+  struct Row {
+    const char* typed;
+    bool taken;
+    int sent;
+  };
+  const Row rows[] = {{"", true, 0},           {"0", true, 0},         {" 22 ", true, 22},
+                      {"2 200", true, 2200},   {"999999999", true, 999999999}, {"-5", true, -5},
+                      {"22a", false, 0},        {"22.5", false, 0},     {"2,5", false, 0}};
+  for (const Row& row : rows) {
+    TCompensHead dialog;
+    dialog.setData(LoadCompensHeadFromEmployer(db()));
+    dialog.edit(QStringLiteral("TPDravoCode"))->setText(QString::fromUtf8(row.typed));
+    QuietProcessingMessage.clear();
+    dialog.accept();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, row.taken) << row.typed;
+    if (row.taken) {
+      EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << row.typed;
+      EXPECT_EQ(dialog.data().TPDravoCode, row.sent) << row.typed;
+    } else {
+      EXPECT_EQ(QuietProcessingMessage, QStringLiteral("\"%1\" не е валидно число за поле \"ТП на Dravo, Код\".")
+                                            .arg(QString::fromUtf8(row.typed)))
+          << row.typed;
+      EXPECT_EQ(dialog.edit(QStringLiteral("TPDravoCode"))->text(), QString::fromUtf8(row.typed));
+    }
+  }
+}
+
 // The identity-card dates of the header, empty: a date typed and Tab leaves
 // the field with the date taken, a refused one names its field.
 TEST_F(CompensForms, TabLeavesEachEmptyCardDateOfTheHeader)
