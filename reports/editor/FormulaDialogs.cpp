@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "FindFirstNext.h"
+#include "GlobalUInterface.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
 #include "QorDBGrid.h"
@@ -220,6 +221,11 @@ void TFuncVar::done(int result)
     LengthEdit->setFocus();
     return;
   }
+  // Only digits are typed; a pasted length that is no whole number is
+  // refused, never taken as 0.
+  QVariant length;
+  if (result == QDialog::Accepted && !TakeWholeNumber(*LengthEdit, QStringLiteral("Дължина (бр. символи)"), length))
+    return;
   QDialog::done(result);
 }
 

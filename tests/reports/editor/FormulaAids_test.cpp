@@ -352,6 +352,33 @@ TEST_F(FormulaDialogsTest, LengthIsRequired)
   EXPECT_EQ(lengths.result(), 0) << "the window stays open";
 }
 
+// A length pasted past the digits-only typing is refused naming the field,
+// never taken as 0; a whole number is taken.
+TEST_F(FormulaDialogsTest, ALengthThatIsNoWholeNumberIsRefused)
+{
+  const struct {
+    const char* length;
+    bool taken;
+  } rows[] = {{"12", true}, {" 40 ", true}, {"12a", false}, {"99999999999", false}, {"1.5", false}};
+  for (const auto& row : rows) {
+    TFuncVar lengths;
+    lengths.SetLength(QString::fromUtf8(row.length));
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    lengths.done(QDialog::Accepted);
+    EXPECT_EQ(lengths.result() == QDialog::Accepted, row.taken) << row.length;
+    if (row.taken) {
+      EXPECT_TRUE(ScriptedAnswers::answered().isEmpty()) << row.length;
+    } else {
+      EXPECT_EQ(ScriptedAnswers::answered(),
+                QStringList{QStringLiteral("\"%1\" не е валидно число за поле \"Дължина (бр. символи)\".")
+                                .arg(QString::fromUtf8(row.length).trimmed())})
+          << row.length;
+      EXPECT_EQ(lengths.Length(), QString::fromUtf8(row.length)) << "kept to be corrected";
+    }
+  }
+}
+
 TEST_F(FormulaDialogsTest, ReservedWordChooserReturnsTheRowOrNothing)
 {
   for (const bool confirm : {true, false}) {
