@@ -379,6 +379,55 @@ TEST_F(FormulaDialogsTest, ALengthThatIsNoWholeNumberIsRefused)
   }
 }
 
+// What the length box takes is the length the field reference carries, as
+// the report output reads it back (plain digits, never below 0): a length
+// pasted with a blank between its groups goes in as its number, never as the
+// pasted text the output reads as no length; a negative one is refused
+// naming the field and the suffix stays as it was.
+TEST_F(FormulaDialogsTest, TheSuffixCarriesTheLengthTheBoxTook)
+{
+  const struct {
+    const char* pasted;
+    bool taken;
+    const char* suffix;
+  } rows[] = {{"12", true, ",12,1"},
+              {" 40 ", true, ",40,1"},
+              {"2 200", true, ",2200,1"},
+              {"-5", false, ",0,2"}};
+  for (const auto& row : rows) {
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    Tchpols chooser(nullptr, 0, 2);
+    chooser.SetDataSet(&list);
+    chooser.ShowChangeParams(true);
+    chooser.ChangeParams->setChecked(true);
+    bool stayedOpen = false;
+    ModalDriver::onNextModal([&stayedOpen, &row](QWidget* w) {
+      ModalDriver::onNextModal([&stayedOpen, &row](QWidget* v) {
+        auto* lengths = qobject_cast<TFuncVar*>(v);
+        ASSERT_NE(lengths, nullptr);
+        lengths->SetLength(QString::fromUtf8(row.pasted));
+        lengths->Alignment[1]->setChecked(true);
+        lengths->btnOk->click();
+        stayedOpen = lengths->isVisible();
+        if (stayedOpen)
+          lengths->btnCancel->click();
+      }, w);
+      static_cast<Tchpols*>(w)->btnOk->click();
+    });
+    chooser.exec();
+    EXPECT_EQ(stayedOpen, !row.taken) << row.pasted;
+    EXPECT_EQ(chooser.Suffix, QString::fromUtf8(row.suffix)) << row.pasted;
+    if (row.taken) {
+      EXPECT_TRUE(ScriptedAnswers::answered().isEmpty()) << row.pasted;
+    } else {
+      ASSERT_EQ(ScriptedAnswers::answered().size(), 1) << row.pasted;
+      EXPECT_TRUE(ScriptedAnswers::answered().first().contains(QStringLiteral("\"Дължина (бр. символи)\"")))
+          << ScriptedAnswers::answered().first().toStdString();
+    }
+  }
+}
+
 TEST_F(FormulaDialogsTest, ReservedWordChooserReturnsTheRowOrNothing)
 {
   for (const bool confirm : {true, false}) {

@@ -507,6 +507,38 @@ TEST_F(TSprNastFixture, RowFunctionsGoInAtTheCaret)
   EXPECT_EQ(begin->text(), QStringLiteral("[SUM(Amount,12,2)DATE(yyyy,0,1)COUNT(5,2)]"));
 }
 
+// "Брой редове" inserts the length its box took: one pasted with a blank
+// between its groups as its number, never as 0; a negative one, which the
+// output reads as no length, is refused and nothing goes in.
+TEST_F(TSprNastFixture, TheRowCountGetsTheLengthItsBoxTook)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  TSprNast window(dm_, number_);
+  QLineEdit* begin = window.EditOf(TunesKey::BeginRow);
+  const struct {
+    const char* pasted;
+    const char* inserted;
+  } rows[] = {{"5", "COUNT(5,2)"}, {" 40 ", "COUNT(40,2)"}, {"2 200", "COUNT(2200,2)"}, {"-5", ""}};
+  for (const auto& row : rows) {
+    begin->clear();
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    bool stayedOpen = false;
+    ModalDriver::onNextModal([&stayedOpen, &row](QWidget* w) {
+      auto* funcVar = qobject_cast<TFuncVar*>(w);
+      ASSERT_NE(funcVar, nullptr);
+      funcVar->SetLength(QString::fromUtf8(row.pasted));
+      funcVar->btnOk->click();
+      stayedOpen = funcVar->isVisible();
+      if (stayedOpen)
+        funcVar->btnCancel->click();
+    });
+    window.InsertRowFunction(begin, 1);
+    EXPECT_EQ(begin->text(), QString::fromUtf8(row.inserted)) << row.pasted;
+    EXPECT_EQ(stayedOpen, *row.inserted == '\0') << row.pasted;
+  }
+}
+
 TEST_F(TSprNastFixture, TheEntryGivesTheEditorBothPages)
 {
   ReportEditorPageHooks() = {};
