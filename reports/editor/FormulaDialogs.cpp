@@ -221,11 +221,15 @@ void TFuncVar::done(int result)
     LengthEdit->setFocus();
     return;
   }
-  // Only digits are typed; a pasted length that is no whole number is
-  // refused, never taken as 0.
-  QVariant length;
-  if (result == QDialog::Accepted && !TakeWholeNumber(*LengthEdit, QStringLiteral("Дължина (бр. символи)"), length))
-    return;
+  // Only digits are typed; a pasted length that is no whole number, or is
+  // below 0, is refused, never taken as 0. The length taken is written back
+  // as its digits ("2 200" as 2200), which the callers read.
+  if (result == QDialog::Accepted) {
+    QVariant length;
+    if (!TakeWholeNumber(*LengthEdit, QStringLiteral("Дължина (бр. символи)"), length, 0))
+      return;
+    LengthEdit->setText(QString::number(length.toInt()));
+  }
   QDialog::done(result);
 }
 

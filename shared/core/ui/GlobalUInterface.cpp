@@ -463,9 +463,9 @@ bool WholeNumberOfTypedText(const QString& text, QVariant& value)
   return true;
 }
 
-bool TakeWholeNumber(QLineEdit& edit, const QString& caption, QVariant& value)
+bool TakeWholeNumber(QLineEdit& edit, const QString& caption, QVariant& value, int minimum)
 {
-  if (WholeNumberOfTypedText(edit.text(), value))
+  if (WholeNumberOfTypedText(edit.text(), value) && (value.isNull() || value.toInt() >= minimum))
     return true;
   MessageDlgQor(QStringLiteral("\"%1\" не е валидно число за поле \"%2\".").arg(edit.text().trimmed(), caption),
                 mtError, mbOK, 0, mrOk);

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <limits>
 
 class QFileDialog;
 class QFont;
@@ -28,10 +29,11 @@ class QWidget;
 // set reads typed text ("2 200" is 2200): value becomes it, or no value for
 // an empty text (true); false for a text that is no whole number.
 CORVEX_EXPORT bool WholeNumberOfTypedText(const QString& text, QVariant& value);
-// The same for the text of edit. A text that is no whole number is refused
-// naming caption; the field keeps it and takes the focus with it selected
-// (false).
-CORVEX_EXPORT bool TakeWholeNumber(QLineEdit& edit, const QString& caption, QVariant& value);
+// The same for the text of edit. A text that is no whole number, or one
+// below minimum, is refused naming caption; the field keeps it and takes the
+// focus with it selected (false).
+CORVEX_EXPORT bool TakeWholeNumber(QLineEdit& edit, const QString& caption, QVariant& value,
+                                   int minimum = std::numeric_limits<int>::min());
 
 // The application's main form: the one a host registers, else the first
 // top-level main window. nullptr when there is none.

@@ -136,6 +136,21 @@ TEST_F(EmployerForm, AWrongNumberIsRefusedNamingItsField)
   EXPECT_NE(scalar(QStringLiteral("select \"Upravitel\" from \"Employer\"")).toString(), QStringLiteral("Друг"));
 }
 
+// A whole number is taken as the data set takes a typed one: blanks around
+// it and between groups of three digits do not make it another number.
+TEST_F(EmployerForm, AWholeNumberIsTakenAsTyped)
+{
+  for (const auto& [typed, stored] : {std::pair{" 22 ", 22}, std::pair{"2 200", 2200}, std::pair{"-5", -5}}) {
+    TEmployer form(db());
+    edit(form, "TPDravoCode")->setText(QString::fromUtf8(typed));
+    QuietProcessingMessage.clear();
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Accepted) << typed;
+    EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << typed;
+    EXPECT_EQ(scalar(QStringLiteral("select \"TPDravoCode\" from \"Employer\"")).toInt(), stored) << typed;
+  }
+}
+
 // A date field takes a whole date typed as every date field of the program
 // does: with or without dots, a short year read as the data-set model reads it.
 TEST_F(EmployerForm, ADateIsTakenAsTypedWithOrWithoutDots)
