@@ -259,10 +259,10 @@ function(harvane_tests target)
     math(EXPR batch "(${files} + ${units} - 1) / ${units}")
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
-  # One precompiled header for every test program: GoogleTest and Corvex's
-  # Qt modules, without Qt Test, whose definitions name each test folder.
-  harvane_pch_owner(harvane_test_pch "${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h;<gtest/gtest.h>"
-                    LIBS GTest::gtest Corvex)
+  # One precompiled header for every test program (cmake/harvane_test_pch.h):
+  # GoogleTest, Qt Test, the data-set model and the tests' support headers.
+  harvane_pch_owner(harvane_test_pch "${PROJECT_SOURCE_DIR}/cmake/harvane_test_pch.h"
+                    LIBS harvane_test_support Corvex)
   set_target_properties(harvane_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_precompile_headers(${target} REUSE_FROM harvane_test_pch)
   get_target_property(bin ${target} BINARY_DIR)

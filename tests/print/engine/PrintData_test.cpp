@@ -186,7 +186,7 @@ TEST_F(PrintData, SkipsWhatItCannotPlaceAndReadsTheDerivedTables)
 
 TEST_F(PrintData, TheIncomeCertificateDescriptionLoadsWithItsFixedTables)
 {
-  QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../applications/income-certificate/Blank73_6Description.xml"));
+  QFile file(QStringLiteral(HARVANE_INCOME_CERTIFICATE_DESCRIPTION));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QuietProcessingMessage.clear();
   TPrintData document(master.get(), &params, &tables, &canvas);
