@@ -24,6 +24,10 @@ protected:
 
 TEST_F(Login, PasswordsAreStoredAsSaltedSlowHashesNeverAsText)
 {
+  // The fixture's operators share stored forms made once per run; this case
+  // stores one made here.
+  const QString fresh = OperatorPasswordHash(exe(), QStringLiteral("Tajna1"));
+  ExecSql(exe(), QStringLiteral("update \"dosts\" set \"Cod\" = ?, \"CodKey\" = ? where \"Op\" = 1"), {fresh, fresh});
   const QString cod = value(QStringLiteral("select \"Cod\" from \"dosts\" where \"Op\" = 1")).toString();
   const QRegularExpressionMatch m =
       QRegularExpression(QStringLiteral("^pbkdf2-sha256\\$(\\d+)\\$([0-9a-f]{32})\\$([0-9a-f]{64})$")).match(cod);
@@ -77,6 +81,8 @@ TEST_F(Login, TheServicePasswordCountsLetterCase)
 TEST_F(Login, TheServicePasswordIsStoredSaltedAndTheOlderFormIsReplaced)
 {
   const QString setting = QStringLiteral("ServicePass");
+  // The fixture's setting is made once per run; this case sets its own.
+  ASSERT_TRUE(SetServicePassword(exe(), kServicePassword));
   const QRegularExpression salted(QStringLiteral("^pbkdf2-sha256\\$(\\d+)\\$([0-9a-f]{32})\\$([0-9a-f]{64})$"));
   const QRegularExpressionMatch m = salted.match(InstallationSetting(exe(), setting));
   ASSERT_TRUE(m.hasMatch()) << InstallationSetting(exe(), setting).toStdString();
