@@ -263,6 +263,17 @@ TEST_F(LoginHardening, StoredFormsThatAreNotOursNeverMatch)
 // a right one clears the count.
 TEST_F(LoginHardening, WrongPasswordsSlowTheNextAttempts)
 {
+  // The count is kept before any stored form is compared: here the older
+  // forms, still taken, hold the passwords (the keyed hash of operator 1's,
+  // the unsalted one of the service password), which are compared at once,
+  // so the 38 attempts do not cost 76 slow hashes.
+  const QByteArray key = QByteArray::fromHex(InstallationSetting(exe(), QStringLiteral("PassKey")).toLatin1());
+  const QString keyed = QString::fromLatin1(
+      QMessageAuthenticationCode::hash(QStringLiteral("tajna1").toUtf8(), key, QCryptographicHash::Sha256).toHex());
+  ExecSql(exe(), QStringLiteral("update \"dosts\" set \"Cod\" = ?, \"CodKey\" = ? where \"Op\" = 1"), {keyed, keyed});
+  SetInstallationSetting(
+      exe(), QStringLiteral("ServicePass"),
+      QString::fromLatin1(QCryptographicHash::hash(kServicePassword.toUtf8(), QCryptographicHash::Sha256).toHex()));
   for (int i = 0; i < 36; ++i) {
     EXPECT_FALSE(LoginWithPassword(QStringLiteral("guess%1").arg(i)));
   }
