@@ -58,9 +58,13 @@ inline QString withRepeatedParts(const QString& path, const std::vector<Repeated
   unzFile in = unzOpen64(QFile::encodeName(path).constData());
   zipFile z = zipOpen64(QFile::encodeName(out).constData(), APPEND_STATUS_CREATE);
   EXPECT_TRUE(in && z);
+  // Deflate's fastest level: the pieces repeat, so it finds nearly the same
+  // long matches as the slowest one at a few times its speed (the largest
+  // such workbook grows from 246 to 260 KB, half the half megabyte the tests
+  // allow); what the reader inflates is the same.
   const auto write = [&](const char* name, const std::function<void(zipFile)>& body) {
     zip_fileinfo info{};
-    EXPECT_EQ(zipOpenNewFileInZip64(z, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1), ZIP_OK);
+    EXPECT_EQ(zipOpenNewFileInZip64(z, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1), ZIP_OK);
     body(z);
     zipCloseFileInZip(z);
   };

@@ -16,6 +16,7 @@
 #include "SqlHelpers.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -51,6 +52,36 @@ inline const QString kServicePassword = QStringLiteral("Srv4Tests");
 // The service password earlier versions gave every installation.
 inline const QString kFormerSharedServicePassword = QStringLiteral("harvanesrv");
 
+// The stored form of a password, made by the product's own hash (a slow
+// PBKDF2 of about a tenth of a second) once per run and shared by the cases
+// (TestSupport::sharedFixture): a case needs a valid stored form, not a salt
+// of its own. kind names the hash ("operator" folds letter case, "service"
+// keeps it); the file is named by the password's digest, so any text is a
+// file name. The tests of the hashes themselves call them directly.
+inline QString storedPassword(const QString& kind, const QString& password, const std::function<QString()>& hash)
+{
+  const QString name =
+      QStringLiteral("%1-password-%2")
+          .arg(kind, QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex()));
+  return QString::fromLatin1(TestSupport::sharedFixture(name, [&] { return hash().toLatin1(); }));
+}
+
+inline QString storedOperatorPassword(const QString& password)
+{
+  if (password.isEmpty()) {
+    return OperatorPasswordHash(ProgramDatabase(), password);
+  }
+  return storedPassword(QStringLiteral("operator"), password,
+                        [&] { return OperatorPasswordHash(ProgramDatabase(), password); });
+}
+
+// The service password's setting as SetServicePassword writes it.
+inline void setStoredServicePassword(const QSqlDatabase& db, const QString& password)
+{
+  SetInstallationSetting(db, QStringLiteral("ServicePass"),
+                         storedPassword(QStringLiteral("service"), password, [&] { return ServicePasswordHash(password); }));
+}
+
 class Shell : public ::testing::Test {
 protected:
   void SetUp() override
@@ -63,7 +94,7 @@ protected:
     InitProgramFolder(TestSupport::newTempFolder(QStringLiteral("program")));
     OpenProgramDatabase();
     EnsureInstallationSecrets(ProgramDatabase());
-    SetServicePassword(ProgramDatabase(), kServicePassword);
+    setStoredServicePassword(ProgramDatabase(), kServicePassword);
     Legacy::TStoreForm::SetProgramFolder(ProgramFolder);
   }
   void TearDown() override
@@ -79,7 +110,7 @@ protected:
   QSqlDatabase exe() { return ProgramDatabase(); }
   void addOperator(int op, const QString& name, const QString& password, int dost = 0, int firma = 0)
   {
-    const QString hash = OperatorPasswordHash(exe(), password);
+    const QString hash = storedOperatorPassword(password);
     ExecSql(exe(), QStringLiteral("insert into \"dosts\" (\"Op\", \"Opname\", \"Cod\", \"Dost\", \"Firma\", \"CodKey\") values (?, ?, ?, ?, ?, ?)"),
             {op, name, hash, dost, firma, hash});
   }

@@ -420,6 +420,7 @@ TEST(QorSpreadsheetWriter, NumbersThatAreNotFiniteAreRefused)
   const QString folder = TestSupport::newTempFolder(QStringLiteral("xn"));
   ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/lo")));
   const double inf = std::numeric_limits<double>::infinity();
+  QStringList written;
   for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
     const bool xlsx = format == QorSpreadsheetWriter::Format::Xlsx;
     for (const double bad : {std::nan(""), inf, -inf}) {
@@ -432,7 +433,7 @@ TEST(QorSpreadsheetWriter, NumbersThatAreNotFiniteAreRefused)
       EXPECT_EQ(w.errorText(), Message + QStringLiteral("\nклетка (2, 3): стойността \"%1\" не е число").arg(FloatToStrQor(bad)));
       EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     }
-    const QString path = folder + (xlsx ? QStringLiteral("/f.xlsx") : QStringLiteral("/f.ods"));
+    const QString path = folder + (xlsx ? QStringLiteral("/fx.xlsx") : QStringLiteral("/fo.ods"));
     QorSpreadsheetWriter w(format, Message);
     ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
     const double ends[] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
@@ -445,11 +446,16 @@ TEST(QorSpreadsheetWriter, NumbersThatAreNotFiniteAreRefused)
     ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
     const QByteArray sheet = xlsx ? zipPart(path, "xl/worksheets/sheet1.xml") : zipPart(path, "content.xml");
     EXPECT_FALSE(sheet.toUpper().contains("INF") || sheet.toUpper().contains("NAN")) << sheet.toStdString();
-    const QStringList lines = LibreOfficeRead::sheetLines(path, folder + QStringLiteral("/lo"));
-    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
-    // LibreOffice shows an .xlsx formula's kept value, and computes an .ods one.
-    EXPECT_EQ(lines.value(1), xlsx ? QStringLiteral("\"#NUM!\",\"#NUM!\",,") : QStringLiteral("3,5,,"));
+    written << path;
   }
+  // Both read in one start of LibreOffice, which shows an .xlsx formula's
+  // kept value, and computes an .ods one.
+  const QList<QStringList> sheets = LibreOfficeRead::sheetLinesOfAll(written, folder + QStringLiteral("/lo"));
+  ASSERT_EQ(sheets.size(), 2);
+  for (const QStringList& lines : sheets)
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(sheets[0].value(1), QStringLiteral("\"#NUM!\",\"#NUM!\",,"));
+  EXPECT_EQ(sheets[1].value(1), QStringLiteral("3,5,,"));
 }
 
 // A text longer than an .xlsx cell holds is refused with the cell named, in

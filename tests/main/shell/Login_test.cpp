@@ -24,6 +24,10 @@ protected:
 
 TEST_F(Login, PasswordsAreStoredAsSaltedSlowHashesNeverAsText)
 {
+  // The fixture's operators share stored forms made once per run; this case
+  // stores one made here.
+  const QString fresh = OperatorPasswordHash(exe(), QStringLiteral("Tajna1"));
+  ExecSql(exe(), QStringLiteral("update \"dosts\" set \"Cod\" = ?, \"CodKey\" = ? where \"Op\" = 1"), {fresh, fresh});
   const QString cod = value(QStringLiteral("select \"Cod\" from \"dosts\" where \"Op\" = 1")).toString();
   const QRegularExpressionMatch m =
       QRegularExpression(QStringLiteral("^pbkdf2-sha256\\$(\\d+)\\$([0-9a-f]{32})\\$([0-9a-f]{64})$")).match(cod);
@@ -77,6 +81,8 @@ TEST_F(Login, TheServicePasswordCountsLetterCase)
 TEST_F(Login, TheServicePasswordIsStoredSaltedAndTheOlderFormIsReplaced)
 {
   const QString setting = QStringLiteral("ServicePass");
+  // The fixture's setting is made once per run; this case sets its own.
+  ASSERT_TRUE(SetServicePassword(exe(), kServicePassword));
   const QRegularExpression salted(QStringLiteral("^pbkdf2-sha256\\$(\\d+)\\$([0-9a-f]{32})\\$([0-9a-f]{64})$"));
   const QRegularExpressionMatch m = salted.match(InstallationSetting(exe(), setting));
   ASSERT_TRUE(m.hasMatch()) << InstallationSetting(exe(), setting).toStdString();
@@ -257,6 +263,17 @@ TEST_F(LoginHardening, StoredFormsThatAreNotOursNeverMatch)
 // a right one clears the count.
 TEST_F(LoginHardening, WrongPasswordsSlowTheNextAttempts)
 {
+  // The count is kept before any stored form is compared: here the older
+  // forms, still taken, hold the passwords (the keyed hash of operator 1's,
+  // the unsalted one of the service password), which are compared at once,
+  // so the 38 attempts do not cost 76 slow hashes.
+  const QByteArray key = QByteArray::fromHex(InstallationSetting(exe(), QStringLiteral("PassKey")).toLatin1());
+  const QString keyed = QString::fromLatin1(
+      QMessageAuthenticationCode::hash(QStringLiteral("tajna1").toUtf8(), key, QCryptographicHash::Sha256).toHex());
+  ExecSql(exe(), QStringLiteral("update \"dosts\" set \"Cod\" = ?, \"CodKey\" = ? where \"Op\" = 1"), {keyed, keyed});
+  SetInstallationSetting(
+      exe(), QStringLiteral("ServicePass"),
+      QString::fromLatin1(QCryptographicHash::hash(kServicePassword.toUtf8(), QCryptographicHash::Sha256).toHex()));
   for (int i = 0; i < 36; ++i) {
     EXPECT_FALSE(LoginWithPassword(QStringLiteral("guess%1").arg(i)));
   }
