@@ -2,7 +2,8 @@
 # The test command: installs what is missing, configures, builds and runs
 # every test, the host-layer cases on SQLite and on a PostgreSQL server of
 # its own. Usage: scripts/test.sh [build-folder]
-# HARVANE_TEST_JOBS sets the number of parallel jobs (default: every core).
+# HARVANE_TEST_JOBS sets the number of parallel jobs (default: every core;
+# the tests run two parts per job).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -129,5 +130,8 @@ if [ -z "${TEST_TMP:-}" ]; then
 fi
 export HARVANE_TEST_SHARED="$SHARED_DIR"
 
+# Two test programs' parts per job: many cases spend most of their time
+# waiting (on a server's answer, an outage they stage, a file watch, a
+# program they start), so one part per core left a quarter of the cores idle.
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS"
+ctest --output-on-failure -j "$((JOBS * 2))"
