@@ -297,10 +297,12 @@ public:
   void reachAsOfficeRole(bool mayEndASession)
   {
     for (const char* sql : {"CREATE ROLE clerk LOGIN", "GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk",
-                            "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk"})
+                            "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk"}) {
       ASSERT_TRUE(run(QLatin1String(sql)));
-    if (!mayEndASession)
+    }
+    if (!mayEndASession) {
       ASSERT_TRUE(run(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_terminate_backend(integer, bigint) FROM PUBLIC")));
+    }
     PackAdoConnection.close();
     PackAdoConnection.setUserName(QStringLiteral("clerk"));
     ASSERT_TRUE(PackAdoConnection.open()) << PackAdoConnection.lastError().text().toStdString();
@@ -334,8 +336,9 @@ TEST_P(BrokenNetwork, ATransactionWhoseCommitsAnswerWasLostIsStoredOnce)
 {
   const LostCommit& c = GetParam();
   CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
-  if (c.role != HostRole::Owner)
-    reachAsOfficeRole(c.role == HostRole::OfficeRole);
+  if (c.role != HostRole::Owner) {
+    ASSERT_NO_FATAL_FAILURE(reachAsOfficeRole(c.role == HostRole::OfficeRole));
+  }
   cmdLogAdd = MakeLogCommand(PackAdoConnection, QStringLiteral("ZorvLogAdd"));
   LogStatusSet.set(LogKindErrors);
   RegisterRowsProcedure(QStringLiteral("TestGroupRows"), [](const QSqlDatabase&, const QVariantList&) {
