@@ -102,6 +102,9 @@ public:
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return held_.empty(); });
   }
+  // While refusing, a client that connects is cut at once (the server is
+  // out of reach).
+  void refuseClients(bool refusing) { refusing_ = refusing; }
   // What the clients sent so far, all connections' together.
   QByteArray sentByClients()
   {
@@ -201,6 +204,10 @@ private:
       }
       if (fds[1].revents) {
         const int client = ::accept(listen_, nullptr, nullptr);
+        if (refusing_) {
+          closeFd(client);
+          continue;
+        }
         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
         const sockaddr_un address = addressOf(target_);
         if (client >= 0 && server >= 0 &&
@@ -272,6 +279,7 @@ private:
   std::vector<int> kept_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> refusing_{false};
   std::atomic<int> connections_{0};
   std::mutex mutex_;
   std::condition_variable done_;

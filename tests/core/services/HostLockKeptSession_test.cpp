@@ -4,8 +4,9 @@
 // locks taken on that session stay its own after the reconnection: a lock
 // whose answer was lost, a lock held before the loss, and the unlock of its
 // own locks. Another copy's lock still keeps this copy out. A transaction
-// whose commit's answer the network lost is stored once. The server is
-// the test's own (OwnPostgresServer.h), reached through a forwarder that
+// whose commit's answer the network lost is stored once, and the outcome of
+// a keyed call whose commit's answer was lost is told as its old session
+// left it. The server is the test's own (OwnPostgresServer.h), reached through a forwarder that
 // breaks the network (UnixSocketProxy.h).
 
 #include "DriftTreeHostLayer.h"
@@ -401,6 +402,66 @@ TEST_P(BrokenNetwork, ATransactionWhoseCommitsAnswerWasLostIsStoredOnce)
   cmdLogAdd = nullptr;
   EXPECT_FALSE(ended_);
 }
+
+// Under quiet processing a keyed procedure's commit loses its answer and the
+// one attempt to reconnect fails: whether the call is stored is told by the
+// restore that reconnects, at the next host operation, once the old session
+// is done with it. Its commit comes late (after the new session is there)
+// or never.
+struct ToldOutcome {
+  const char* name;
+  int commitHeldMs;
+  bool stored;
+};
+
+void PrintTo(const ToldOutcome& c, std::ostream* os) { *os << c.name; }
+
+const ToldOutcome toldOutcomes[] = {
+    {"CommitDeliveredLate", 600, true},
+    {"CommitNeverDelivered", never, false},
+};
+
+class QuietRestore : public HostThroughProxy<ToldOutcome> {};
+
+TEST_P(QuietRestore, TheOutcomeOfAKeyedCallIsToldAsTheOldSessionLeftIt)
+{
+  const ToldOutcome& c = GetParam();
+  CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
+  const int oldSession = GetServerSPID(PackAdoConnection);
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  proxy_.loseClientsAfter("COMMIT", c.commitHeldMs);
+  proxy_.refuseClients(true);
+  const QString name = QStringLiteral("Първа");
+  EXPECT_THROW(ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("GroupAppendNode"),
+                                         {QStringLiteral("N_Grp"), QStringLiteral("T_Grp"), name, 0, 0, QVariant()}),
+               EQorException);
+  QStringList lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 2) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра не е възстановена: дали операцията е изпълнена, ще се "
+                                        "провери при възстановяването на връзката."));
+  proxy_.refuseClients(false);
+  QuietProcessingMessage.clear();
+  // The next host operation reconnects and tells.
+  ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("ZorvGetTableDisplayName"), {QStringLiteral("N_Grp")});
+  EXPECT_NE(GetServerSPID(PackAdoConnection), oldSession);
+  lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 3) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра е възстановена."));
+  EXPECT_EQ(lines.at(2), c.stored ? QStringLiteral("Операцията, прекъсната при загубата на връзката, е изпълнена.")
+                                  : QStringLiteral("Операцията, прекъсната при загубата на връзката, не е изпълнена."));
+  proxy_.waitForHeld();
+  EXPECT_EQ(look(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND state <> 'idle'"),
+                 {oldSession})
+                .toInt(),
+            0);
+  EXPECT_EQ(look(QStringLiteral("SELECT COUNT(*) FROM N_Grp WHERE Name = ?"), {name}).toInt(), c.stored ? 1 : 0);
+  EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_FALSE(ended_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuietRestore, ::testing::ValuesIn(toldOutcomes),
+                         [](const ::testing::TestParamInfo<ToldOutcome>& info) { return std::string(info.param.name); });
 
 // The ordinary runs the wait for a lost session lets through unchanged,
 // none of which asks the server about its sessions: the session a run may
