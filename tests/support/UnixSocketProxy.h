@@ -14,8 +14,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -79,14 +81,35 @@ public:
     wake();
     done_.wait(lock, [&] { return lost_ >= asked; });
   }
+  // How long a message is held on its way to the server: never reaching it.
+  static constexpr int never = -1;
   // The next time a client sends a message holding marker (a statement's
-  // text), the message reaches the server and then the client's connection
-  // ends as loseClients ends it: the server does the statement, and its
-  // answer is lost.
-  void loseClientsAfter(const QByteArray& marker)
+  // text), the client's connection ends as loseClients ends it, and the
+  // message reaches the server: at once (holdMs 0: the server does the
+  // statement, and its answer is lost), holdMs later (a delayed packet: the
+  // client may look on a new session before the server does the statement),
+  // or never (the server's session waits on for it).
+  void loseClientsAfter(const QByteArray& marker, int holdMs = 0)
   {
     std::lock_guard<std::mutex> lock(mutex_);
     marker_ = marker;
+    hold_ = holdMs;
+  }
+  // Returns once every message held on its way reached the server (at once
+  // when none is held, or when it never will).
+  void waitForHeld()
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return held_.empty(); });
+  }
+  // While refusing, a client that connects is cut at once (the server is
+  // out of reach).
+  void refuseClients(bool refusing) { refusing_ = refusing; }
+  // What the clients sent so far, all connections' together.
+  QByteArray sentByClients()
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sent_;
   }
   // How many connections the proxy forwarded so far.
   int connections() const { return connections_; }
@@ -95,6 +118,13 @@ private:
   struct Pair {
     int client;
     int server;
+  };
+  using Clock = std::chrono::steady_clock;
+  // A message held on its way to the server's side of a lost client.
+  struct Held {
+    int server;
+    QByteArray bytes;
+    Clock::time_point due;
   };
   static QByteArray socketPath(const QString& folder) { return (folder + QStringLiteral("/.s.PGSQL.5432")).toLocal8Bit(); }
   static sockaddr_un addressOf(const QByteArray& path)
@@ -115,7 +145,8 @@ private:
     (void)!::write(wake_[1], &c, 1);
   }
   // Passes what one side sent to the other; false when the side ended.
-  // marked: set when what passed holds the armed marker.
+  // marked: set when what passed holds the armed marker (which a hold keeps
+  // from the other side for now, or for good).
   bool pass(int from, int to, bool* marked = nullptr)
   {
     char buffer[65536];
@@ -124,9 +155,14 @@ private:
       return false;
     if (marked) {
       std::lock_guard<std::mutex> lock(mutex_);
+      sent_.append(buffer, n);
       if (!marker_.isEmpty() && QByteArray::fromRawData(buffer, n).contains(marker_)) {
         *marked = true;
         marker_.clear();
+        if (hold_ > 0)
+          held_.push_back({to, QByteArray(buffer, n), Clock::now() + std::chrono::milliseconds(hold_)});
+        if (hold_ != 0)
+          return true;
       }
     }
     for (ssize_t done = 0; done < n;) {
@@ -145,8 +181,11 @@ private:
         fds.push_back({p.client, POLLIN, 0});
         fds.push_back({p.server, POLLIN, 0});
       }
-      if (::poll(fds.data(), fds.size(), 1000) <= 0)
+      if (::poll(fds.data(), fds.size(), untilHeldDue()) <= 0) {
+        deliverHeld();
         continue;
+      }
+      deliverHeld();
       if (fds[0].revents) {
         char c[16];
         (void)!::read(wake_[0], c, sizeof c);
@@ -165,6 +204,10 @@ private:
       }
       if (fds[1].revents) {
         const int client = ::accept(listen_, nullptr, nullptr);
+        if (refusing_) {
+          closeFd(client);
+          continue;
+        }
         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
         const sockaddr_un address = addressOf(target_);
         if (client >= 0 && server >= 0 &&
@@ -199,6 +242,34 @@ private:
     }
   }
 
+  // Milliseconds to the next held message's delivery, at most a second.
+  int untilHeldDue()
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Clock::duration wait = std::chrono::seconds(1);
+    for (const Held& h : held_)
+      wait = std::min(wait, h.due - Clock::now());
+    return int(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+  }
+  // Writes the held messages that are due to their servers (a server that
+  // ended meanwhile does not get it).
+  void deliverHeld()
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Clock::time_point now = Clock::now();
+    const auto due = [now](const Held& h) { return h.due <= now; };
+    for (const Held& h : held_)
+      if (due(h))
+        for (qsizetype done = 0; done < h.bytes.size();) {
+          const ssize_t w = ::send(h.server, h.bytes.constData() + done, size_t(h.bytes.size() - done), MSG_NOSIGNAL);
+          if (w <= 0)
+            break;
+          done += w;
+        }
+    if (std::erase_if(held_, due) > 0)
+      done_.notify_all();
+  }
+
   QString folder_;
   QByteArray target_;
   int listen_ = -1;
@@ -208,12 +279,16 @@ private:
   std::vector<int> kept_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> refusing_{false};
   std::atomic<int> connections_{0};
   std::mutex mutex_;
   std::condition_variable done_;
   int losses_ = 0;
   int lost_ = 0;
   QByteArray marker_;
+  int hold_ = 0;
+  QByteArray sent_;
+  std::vector<Held> held_;
 };
 
 } // namespace UnixSocketProxy

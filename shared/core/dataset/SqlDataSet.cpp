@@ -3,6 +3,7 @@
 #include "SqlErrors.h"
 #include "FieldValueRefused.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
@@ -1200,18 +1201,7 @@ SqlDataSet::LostWriteOutcome SqlDataSet::lostWriteOutcome(WriteKind kind, const 
   using namespace Internal::SqlDataSetImpl;
   // The session that lost the answer may still be running the statement:
   // until it has ended, the write may yet be done.
-  bool ended = false;
-  for (int i = 0; i < 50 && !ended; ++i) {
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"));
-    q.addBindValue(before.backend);
-    if (!q.exec() || !q.next())
-      return LostWriteOutcome::Unknown;
-    ended = q.value(0).toInt() == 0;
-    if (!ended)
-      QThread::msleep(100);
-  }
-  if (!ended)
+  if (WaitForLostSession(db_, before.backend, QString(), false, 5000) != TLostSessionState::Gone)
     return LostWriteOutcome::Unknown;
   const std::vector<Field*> ks = keys();
   if (kind == WriteKind::Delete) {
@@ -1600,6 +1590,37 @@ bool SqlTransactionOpen(const QSqlDatabase& connection)
     if (t->active() && t->db_.connectionName() == connection.connectionName())
       return true;
   return false;
+}
+
+int PostgresBackend(const QSqlDatabase& connection)
+{
+  PGconn* handle = Internal::SqlDataSetImpl::postgresConnection(connection);
+  return handle && PQstatus(handle) == CONNECTION_OK ? PQbackendPID(handle) : 0;
+}
+
+TLostSessionState WaitForLostSession(const QSqlDatabase& connection, int backend, const QString& sessionName,
+                                     bool idleEnds, int waitMs)
+{
+  const QString sql = QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = ? AND pid <> pg_backend_pid()") +
+                      (sessionName.isEmpty() ? QString() : QStringLiteral(" AND application_name = ?"));
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    QSqlQuery q(connection);
+    q.prepare(sql);
+    q.addBindValue(backend);
+    if (!sessionName.isEmpty())
+      q.addBindValue(sessionName);
+    if (!q.exec())
+      return TLostSessionState::Unseen;
+    if (!q.next())
+      return TLostSessionState::Gone;
+    if (idleEnds && q.value(0).toString() == QLatin1String("idle"))
+      return TLostSessionState::Idle;
+    if (waited.elapsed() >= waitMs)
+      return TLostSessionState::Busy;
+    QThread::msleep(100);
+  }
 }
 
 bool SqlTransactionLost(const QSqlDatabase& connection)

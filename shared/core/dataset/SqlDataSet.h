@@ -249,6 +249,19 @@ CORVEX_EXPORT bool SqlTransactionLost(const QSqlDatabase& connection);
 // owners end them is never committed; the last of them to end rolls it back.
 CORVEX_EXPORT void SqlTransactionsLost(const QSqlDatabase& connection);
 
+// The server session (backend process) of a PostgreSQL connection, read
+// from the driver without a statement; 0 on another driver or when none.
+CORVEX_EXPORT int PostgresBackend(const QSqlDatabase& connection);
+// How a server session that lost its client stands, as another session of
+// the server sees it (pg_stat_activity): gone, idle (inside no transaction),
+// still busy or inside a transaction, or not seen (the look failed).
+enum class TLostSessionState { Gone, Idle, Busy, Unseen };
+// Looks every tenth of a second, for up to waitMs, until the PostgreSQL
+// session backend (carrying sessionName as its application name when that
+// is not empty; never connection's own) is gone or, with idleEnds, idle.
+CORVEX_EXPORT TLostSessionState WaitForLostSession(const QSqlDatabase& connection, int backend,
+                                                   const QString& sessionName, bool idleEnds, int waitMs);
+
 // Re-reads every open SqlDataSet on the connection (after a rollback).
 CORVEX_EXPORT void RereadDataSets(const QSqlDatabase& connection);
 

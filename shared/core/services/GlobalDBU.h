@@ -161,7 +161,16 @@ CORVEX_EXPORT bool HostConnectionLost(const QSqlDatabase& db);
 // сървъра не е възстановена: дали операцията е изпълнена, ще се провери при
 // възстановяването на връзката.", and the restore that reconnects later adds
 // "Операцията, прекъсната при загубата на връзката, е изпълнена." or "... не
-// е изпълнена." as the database holds it.
+// е изпълнена." as the database holds it. The old server session, which a
+// broken network leaves to the server, may store such work after the loss
+// (its COMMIT late on the way): the second run, and the word on the
+// outcome, wait until that session (this copy's own, by its server session
+// and HostSessionName) is gone or inside no transaction, and end it when it
+// stays inside one for three seconds. When that cannot be done (no right to
+// end a session) the operation raises EQorDatabaseError "Не може да се
+// установи дали операцията, прекъсната при загубата на връзката, е
+// изпълнена: проверете данните, преди да я изпълните отново." without the
+// second run, and the collected messages get the same text.
 CORVEX_EXPORT void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation,
                                     const QString& key = QString());
 // The one way work that must be stored whole runs in a transaction on a
@@ -169,7 +178,9 @@ CORVEX_EXPORT void RunHostOperation(const QSqlDatabase& db, const std::function<
 // lost before it is restored first; when the connection is lost during the
 // work or its commit, it is restored (the one question) and the whole work
 // runs once more in a new transaction, unless the lost commit stored it (a
-// key of the run is committed with the work and looked up). So work must
+// key of the run is committed with the work and looked up once the old
+// session is done with it, as for RunHostOperation; when it cannot be made
+// so, EQorDatabaseError with that text, and the work does not run again). So work must
 // change nothing outside the transaction that its second run would change
 // again. A second loss, a restore that could not reconnect (quiet
 // processing) and every other failure reach the caller with nothing of the

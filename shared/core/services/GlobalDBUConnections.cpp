@@ -140,30 +140,82 @@ bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataS
   return true;
 }
 
-// The key stored with the work of the operation whose loss is being
-// restored, when that work may have reached the database before the loss
-// (empty otherwise): a restore that cannot reconnect keeps it, and the one
-// that reconnects says what the database holds.
-QString& keyInDoubt()
+// Work that may have reached the database before the loss: the key stored
+// with it, and the server session it ran on (PostgresBackend), which may
+// store it yet.
+struct WorkInDoubt {
+  QString key;
+  int session = 0;
+};
+
+// The work of the operation whose loss is being restored (no key when none
+// is in doubt): a restore that cannot reconnect keeps it, and the one that
+// reconnects says what the database holds.
+WorkInDoubt& workInDoubt()
 {
-  static QString key;
-  return key;
+  static WorkInDoubt work;
+  return work;
 }
 
-QHash<QString, QStringList>& keysAwaitingOutcome()
+QHash<QString, QList<WorkInDoubt>>& worksAwaitingOutcome()
 {
-  static QHash<QString, QStringList> keys;
-  return keys;
+  static QHash<QString, QList<WorkInDoubt>> works;
+  return works;
+}
+
+QString undecidedOutcome()
+{
+  return QStringLiteral("Не може да се установи дали операцията, прекъсната при загубата на връзката, е изпълнена: "
+                        "проверете данните, преди да я изпълните отново.");
+}
+
+// How long a lost session still inside its transaction is given to end it
+// (its COMMIT may be on its way) before this copy ends the session.
+constexpr int lostTransactionWaitMs = 3000;
+
+// Makes final what the lost session of a host connection did with its
+// work: true once that session (this copy's own, by its server session and
+// its name, HostSessionName) is gone or inside no transaction. After a
+// COMMIT that reached the server it is so at once; one that stays inside its
+// transaction (its COMMIT late, or lost on the way) is ended after
+// lostTransactionWaitMs, which rolls the work back. False when that cannot
+// be made so (no right to end a session, a failed look): the old session may
+// store the work yet. On SQLite no session outlives its connection.
+bool lostSessionSettled(const QSqlDatabase& db, int session)
+{
+  if (!IsPostgres(db))
+    return true;
+  if (session <= 0)
+    return false;
+  const QString name = HostSessionName(db);
+  switch (WaitForLostSession(db, session, name, true, lostTransactionWaitMs)) {
+  case TLostSessionState::Gone:
+  case TLostSessionState::Idle: return true;
+  case TLostSessionState::Unseen: return false;
+  case TLostSessionState::Busy: break;
+  }
+  QSqlQuery end(db);
+  end.prepare(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = ? AND "
+                             "application_name = ? AND pid <> pg_backend_pid()"));
+  end.addBindValue(session);
+  end.addBindValue(name);
+  if (!end.exec())
+    return false;
+  const TLostSessionState ended = WaitForLostSession(db, session, name, true, 5000);
+  return ended == TLostSessionState::Gone || ended == TLostSessionState::Idle;
 }
 
 // Says, once the connection is back, whether each operation whose outcome
-// was in doubt is stored.
+// was in doubt is stored, when its old session is done with it.
 void tellOutcomes(const QSqlDatabase& db)
 {
-  for (const QString& key : keysAwaitingOutcome().take(db.connectionName())) {
-    const QString text = CallKeyStored(db, key)
-                             ? QStringLiteral("Операцията, прекъсната при загубата на връзката, е изпълнена.")
-                             : QStringLiteral("Операцията, прекъсната при загубата на връзката, не е изпълнена.");
+  for (const WorkInDoubt& work : worksAwaitingOutcome().take(db.connectionName())) {
+    QString text = undecidedOutcome();
+    if (lostSessionSettled(db, work.session)) {
+      text = CallKeyStored(db, work.key)
+                 ? QStringLiteral("Операцията, прекъсната при загубата на връзката, е изпълнена.")
+                 : QStringLiteral("Операцията, прекъсната при загубата на връзката, не е изпълнена.");
+    }
     if (QuietProcessing) {
       AddQuietProcessingLine(text);
     } else {
@@ -209,12 +261,12 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
       tellOutcomes(db);
       return;
     }
-    if (keyInDoubt().isEmpty()) {
+    if (workInDoubt().key.isEmpty()) {
       AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
     } else {
       AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: дали операцията е изпълнена, "
                                             "ще се провери при възстановяването на връзката."));
-      keysAwaitingOutcome()[db.connectionName()] << keyInDoubt();
+      worksAwaitingOutcome()[db.connectionName()] << workInDoubt();
     }
     closedAwaitingRestore().insert(db.connectionName(), dataSets);
     TDbError lost = lostError(db);
@@ -338,19 +390,19 @@ void restoreLost(const QSqlDatabase& db)
   }
 }
 
-// restoreLost after work that ran into the loss: key, when not empty, is
-// what the work stores with itself, so that a restore that cannot reconnect
-// leaves its outcome to the one that does.
-void restoreLostWithWorkInDoubt(const QSqlDatabase& db, const QString& key)
+// restoreLost after work that ran into the loss: work.key, when not empty,
+// is what the work stores with itself, so that a restore that cannot
+// reconnect leaves its outcome to the one that does.
+void restoreLostWithWorkInDoubt(const QSqlDatabase& db, const WorkInDoubt& work)
 {
-  keyInDoubt() = key;
+  workInDoubt() = work;
   try {
     restoreLost(db);
   } catch (...) {
-    keyInDoubt().clear();
+    workInDoubt() = {};
     throw;
   }
-  keyInDoubt().clear();
+  workInDoubt() = {};
 }
 
 } // namespace Internal::GlobalDBUConnections
@@ -367,6 +419,9 @@ void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& opera
   if (inTransaction && SqlTransactionLost(db)) {
     throw ETransactionLost();
   }
+  // The session the keyed work runs on, read from the driver (no
+  // statement).
+  const int session = hostConnection && !key.isEmpty() ? PostgresBackend(db) : 0;
   // Found lost before the operation (a statement outside it met the dead
   // server): restored first, so the operation runs once.
   if (hostConnection && HostConnectionLost(db)) {
@@ -387,10 +442,15 @@ void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& opera
       throw;
     }
   }
-  // The operation ran into the loss: its work may be stored already.
-  restoreLostWithWorkInDoubt(db, inTransaction ? QString() : key);
+  // The operation ran into the loss: its work may be stored already, or be
+  // stored yet by the old session. Its repeat, which its key keeps from
+  // storing it again, runs once that session is done with it.
+  restoreLostWithWorkInDoubt(db, inTransaction ? WorkInDoubt{} : WorkInDoubt{key, session});
   if (inTransaction) {
     throw ETransactionLost();
+  }
+  if (!key.isEmpty() && !lostSessionSettled(db, session)) {
+    throw EQorDatabaseError(undecidedOutcome());
   }
   operation();
 }
@@ -432,6 +492,8 @@ void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& wor
   }
   const int restoresBefore = restoresBegun().value(db.connectionName());
   const QString key = NewCallKey();
+  // The session the work runs on, read from the driver (no statement).
+  const int session = PostgresBackend(db);
   bool committing = false;
   try {
     runTransactionOnce(db, work, key, committing);
@@ -450,11 +512,18 @@ void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& wor
     if (restoresBegun().value(db.connectionName()) != restoresBefore && !db.isOpen()) {
       throw;
     }
-    restoreLostWithWorkInDoubt(db, committing ? key : QString());
+    restoreLostWithWorkInDoubt(db, committing ? WorkInDoubt{key, session} : WorkInDoubt{});
   }
-  // A commit whose answer was lost may have stored the work: its key says.
-  if (committing && CallKeyStored(db, key)) {
-    return;
+  // A commit whose answer was lost may have stored the work, or may store it
+  // yet on the old session: once that session is done, the key says. When
+  // it cannot be made done, the work is not run again.
+  if (committing) {
+    if (!lostSessionSettled(db, session)) {
+      throw EQorDatabaseError(undecidedOutcome());
+    }
+    if (CallKeyStored(db, key)) {
+      return;
+    }
   }
   runTransactionOnce(db, work, NewCallKey(), committing);
 }

@@ -312,7 +312,8 @@ public:
   }
   ~SchemaTransaction()
   {
-    if (active_)
+    // A session that is gone (a lost commit) took its transaction along.
+    if (active_ && db_.isOpen())
       db_.rollback();
   }
   SchemaTransaction(const SchemaTransaction&) = delete;
