@@ -181,14 +181,18 @@ constexpr int lostTransactionWaitMs = 3000;
 // lostTransactionWaitMs, which rolls the work back. False when that cannot
 // be made so (no right to end a session, a failed look): the old session may
 // store the work yet. On SQLite no session outlives its connection.
-bool lostSessionSettled(const QSqlDatabase& db, int session)
+// A caller that knows no COMMIT was sent (the work met the loss before it)
+// gives waitMs 0: that transaction can only roll back, and until it does
+// the old session holds the rows the work changed, which its repeat would
+// wait on for as long as the server keeps the session.
+bool lostSessionSettled(const QSqlDatabase& db, int session, int waitMs = lostTransactionWaitMs)
 {
   if (!IsPostgres(db))
     return true;
   if (session <= 0)
     return false;
   const QString name = HostSessionName(db);
-  switch (WaitForLostSession(db, session, name, true, lostTransactionWaitMs)) {
+  switch (WaitForLostSession(db, session, name, true, waitMs)) {
   case TLostSessionState::Gone:
   case TLostSessionState::Idle: return true;
   case TLostSessionState::Unseen: return false;
@@ -524,6 +528,11 @@ void RunHostTransaction(const QSqlDatabase& db, const std::function<void()>& wor
     if (CallKeyStored(db, key)) {
       return;
     }
+  } else {
+    // Lost before its commit: nothing of it can be stored. The old session
+    // is ended at once so the repeat does not wait on the rows it holds;
+    // one that cannot be ended leaves the repeat as it was.
+    lostSessionSettled(db, session, 0);
   }
   runTransactionOnce(db, work, NewCallKey(), committing);
 }

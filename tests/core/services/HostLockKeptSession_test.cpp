@@ -463,6 +463,73 @@ TEST_P(QuietRestore, TheOutcomeOfAKeyedCallIsToldAsTheOldSessionLeftIt)
 INSTANTIATE_TEST_SUITE_P(Cases, QuietRestore, ::testing::ValuesIn(toldOutcomes),
                          [](const ::testing::TestParamInfo<ToldOutcome>& info) { return std::string(info.param.name); });
 
+// A host transaction whose work changes a row the table holds loses its
+// connection in the middle, after the change reached the server: the old
+// session waits on inside its transaction, holding the row, while the copy
+// runs the whole work again on its new session. No commit was sent, so
+// nothing of the first run can be stored: the copy ends the old session at
+// once, and the work again changes the row (instead of waiting for ever on
+// the lock the old session holds).
+struct MidWorkLoss {
+  const char* name;
+  const char* statement;
+  // The row's name afterwards (none: the row is gone).
+  const char* nameAfter;
+};
+
+void PrintTo(const MidWorkLoss& c, std::ostream* os) { *os << c.name; }
+
+const MidWorkLoss midWorkLosses[] = {
+    {"AnUpdatedRow", "UPDATE \"N_Items\" SET \"Name\" = 'Втора' WHERE \"Name\" = 'Първа'", "Втора"},
+    {"ADeletedRow", "DELETE FROM \"N_Items\" WHERE \"Name\" = 'Първа'", nullptr},
+};
+
+class LostMidWork : public HostThroughProxy<MidWorkLoss> {};
+
+TEST_P(LostMidWork, TheWorkRunsAgainPastTheRowsTheOldSessionHeld)
+{
+  const MidWorkLoss& c = GetParam();
+  CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
+  ASSERT_TRUE(look(QStringLiteral("INSERT INTO \"N_Items\" (\"Name\") VALUES ('Първа') RETURNING 1")).isValid());
+  const int oldSession = GetServerSPID(PackAdoConnection);
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrRetry);
+  // Were a second question asked, or an error shown.
+  ScriptedAnswers::push(mrRetry);
+  ScriptedAnswers::push(mrOk);
+  const QString statement = QString::fromUtf8(c.statement);
+  proxy_.loseClientsAfter(statement.left(statement.indexOf(QLatin1Char(' '))).toUtf8());
+  int runs = 0;
+  QString failure;
+  try {
+    RunHostTransaction(PackAdoConnection, [&] {
+      ++runs;
+      RunSql(PackAdoConnection, statement);
+    });
+  } catch (const EQorException& e) {
+    failure = e.message();
+  }
+  EXPECT_EQ(failure, QString());
+  EXPECT_EQ(runs, 2);
+  const QStringList asked = ScriptedAnswers::answered();
+  ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(asked.first().startsWith(QStringLiteral("В момента няма връзка със сървъра")));
+  EXPECT_NE(GetServerSPID(PackAdoConnection), oldSession);
+  EXPECT_EQ(look(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND state <> 'idle'"),
+                 {oldSession})
+                .toInt(),
+            0);
+  const QString count = QStringLiteral("SELECT COUNT(*) FROM \"N_Items\" WHERE \"Name\" = ?");
+  EXPECT_EQ(look(count, {QStringLiteral("Първа")}).toInt(), 0);
+  if (c.nameAfter) {
+    EXPECT_EQ(look(count, {QString::fromUtf8(c.nameAfter)}).toInt(), 1);
+  }
+  EXPECT_FALSE(ended_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostMidWork, ::testing::ValuesIn(midWorkLosses),
+                         [](const ::testing::TestParamInfo<MidWorkLoss>& info) { return std::string(info.param.name); });
+
 // The ordinary runs the wait for a lost session lets through unchanged,
 // none of which asks the server about its sessions: the session a run may
 // lose is read from the driver, and only a loss looks it up. The callers
