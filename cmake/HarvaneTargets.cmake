@@ -82,9 +82,12 @@ endfunction()
 # The most files of a library compiled as one unity unit. Each unit parses
 # the same Qt and project headers and generates code again for every inline
 # function and template its files share: 32 files a unit compiled a library
-# in about 0.57 times the CPU time of 8 a unit (0.71 times at 16), and its
-# largest units still take well under a minute on one core.
-set(HARVANE_UNITY_FILES 32 CACHE STRING "The most library files in one unity unit")
+# in about 0.57 times the CPU time of 8 a unit (0.71 times at 16), and 64 the
+# program and its libraries in about 0.85 times the CPU time of 32 (Corvex in
+# four units instead of seven); its largest units still take well under a
+# minute on one core. At 128 two of Corvex's files' own helpers meet in one
+# unit and clash.
+set(HARVANE_UNITY_FILES 64 CACHE STRING "The most library files in one unity unit")
 
 # harvane_library(NAME <target> DEFINE <EXPORT_MACRO_DEFINE> [STATIC] DIRS <folders...> LIBS <libs...>)
 # A library made of every unit below the folders; shared libraries get
