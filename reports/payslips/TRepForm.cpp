@@ -591,7 +591,7 @@ QString TRepForm::HeaderCellText(const TComplexDB& item, int n) const
   QString v = f ? f->asString().trimmed() : QString();
   if (f && isNumericType(f->dataType()) && !item.zeros && (f->isNull() || f->asFloat() == 0))
     return spaces(n);
-  if (f && isFloatType(f->dataType()) && !v.isEmpty()) {
+  if (f && Internal::TRepFormImpl::isFloatType(f->dataType()) && !v.isEmpty()) {
     const qsizetype dot = v.indexOf(QLatin1Char('.'));
     if (dot < 0)
       v += QStringLiteral(".00");
@@ -632,12 +632,12 @@ QString TRepForm::BodyCellText(const TComplexDB& item, int w) const
     // The value as stored, filled to the cell so the sections stay in their columns.
     return alignIn(f->asString(), w, 0);
   QString value = valueOf(f);
-  if (isFloatType(f->dataType()))
+  if (Internal::TRepFormImpl::isFloatType(f->dataType()))
     value = FormatFloat(f->displayFormat, f->isNull() ? 0 : f->asFloat());
   QString caption = text.mainCaption.text;
   if (withSecond) {
     QString second = valueOf(s);
-    if (s && isFloatType(s->dataType()))
+    if (s && Internal::TRepFormImpl::isFloatType(s->dataType()))
       second = FormatFloat(s->displayFormat, s->isNull() ? 0 : s->asFloat());
     caption += QStringLiteral(" (") + text.secondCaption.text + QLatin1Char(' ') + second + QLatin1Char(')');
   }
