@@ -1,6 +1,7 @@
 #include "TextFileLines.h"
 
 #include "DataSet.h"
+#include "DataSetFormat.h"
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
 #include "GlobalUFormat.h"

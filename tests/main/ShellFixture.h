@@ -56,13 +56,17 @@ inline const QString kFormerSharedServicePassword = QStringLiteral("harvanesrv")
 // PBKDF2 of about a tenth of a second) once per run and shared by the cases
 // (TestSupport::sharedFixture): a case needs a valid stored form, not a salt
 // of its own. kind names the hash ("operator" folds letter case, "service"
-// keeps it); the file is named by the password's digest, so any text is a
-// file name. The tests of the hashes themselves call them directly.
+// keeps it); the file is named by the product's round count and the
+// password's digest, so any text is a file name and a shared folder kept
+// across builds never hands out a form of another count. The tests of the
+// hashes themselves call them directly.
 inline QString storedPassword(const QString& kind, const QString& password, const std::function<QString()>& hash)
 {
   const QString name =
-      QStringLiteral("%1-password-%2")
-          .arg(kind, QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex()));
+      QStringLiteral("%1-password-%2-%3")
+          .arg(kind)
+          .arg(kPasswordIterations)
+          .arg(QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex()));
   return QString::fromLatin1(TestSupport::sharedFixture(name, [&] { return hash().toLatin1(); }));
 }
 

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "ToolBarBandSetU.h"
 #include "ToolBarSetU.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QListWidget>

@@ -290,6 +290,20 @@ TEST_F(LoginHardening, WrongPasswordsSlowTheNextAttempts)
   EXPECT_EQ(LoginDelaySeconds(QString()), 0);
 }
 
+// The same delays with the salted forms the fixture stores: a wrong
+// password compared with every slow hash counts as one.
+TEST_F(LoginHardening, WrongPasswordsAgainstSaltedFormsSlowTheNextAttempts)
+{
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(LoginWithPassword(QStringLiteral("guess%1").arg(i)));
+  }
+  EXPECT_EQ(waits, (QList<int>{1, 2}));
+  waits.clear();
+  ASSERT_TRUE(LoginWithPassword(QStringLiteral("tajna1")));
+  EXPECT_EQ(waits, QList<int>{3});
+  EXPECT_EQ(LoginDelaySeconds(QString()), 0);
+}
+
 // Two operators cannot hold passwords that differ only in letter case, now
 // that the stored forms are salted.
 TEST_F(LoginHardening, PasswordOfAnotherOperatorInAnotherCaseIsTaken)

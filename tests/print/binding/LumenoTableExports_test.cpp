@@ -6,6 +6,7 @@
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
+#include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "PreviewGrabber.h"

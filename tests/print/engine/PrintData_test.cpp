@@ -1,4 +1,5 @@
 #include "ExportFuncU.h"
+#include "GlobalUFiles.h"
 #include "GlobalVariablesU.h"
 #include "PrintData.h"
 #include "PrintEngineFixture.h"

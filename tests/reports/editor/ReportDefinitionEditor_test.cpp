@@ -21,6 +21,7 @@
 #include "UdmM.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QFile>

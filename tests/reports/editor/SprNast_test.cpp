@@ -28,6 +28,7 @@
 #include "VaziruvLibraryExports.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QApplication>
 #include <QPixmap>
