@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -199,6 +200,11 @@ int main(int argc, char** argv)
     // The cases' fixtures made once for the part (TestSupport::sharedFixture).
     TestSupport::Internal::sharedRoot() = root->path();
     makeApplication(argc, argv);
+    // The font database read here once (fontconfig's configuration files and
+    // font caches), not by each child at its first text: that was about half
+    // of a short case's time. What it reads from the home and XDG folders is
+    // as empty here as in a child's own; a font a case adds is its child's.
+    QFontDatabase::families();
   }
   const int result = TestSupport::runCasesInOwnProcesses(*shard, kCaseTimeoutSeconds,
                                              [&argc, argv]() { return runProcess(argc, argv); });
