@@ -85,9 +85,12 @@ endfunction()
 # in about 0.57 times the CPU time of 8 a unit (0.71 times at 16), and 64 the
 # program and its libraries in about 0.85 times the CPU time of 32 (Corvex in
 # four units instead of seven); its largest units still take well under a
-# minute on one core. At 128 two of Corvex's files' own helpers meet in one
-# unit and clash.
-set(HARVANE_UNITY_FILES 64 CACHE STRING "The most library files in one unity unit")
+# minute on one core, so a change to one file rebuilds a unit of a fair size.
+# 0 makes each library one unit: about 0.8 times the CPU time of 64, for a
+# build from nothing (the test command's); Corvex's unit then takes about a
+# minute. The files' own helpers of the same name are called by their
+# namespace, so no unit size makes them meet.
+set(HARVANE_UNITY_FILES 64 CACHE STRING "The most library files in one unity unit (0: the whole library)")
 
 # harvane_library(NAME <target> DEFINE <EXPORT_MACRO_DEFINE> [STATIC] DIRS <folders...> LIBS <libs...>)
 # A library made of every unit below the folders; shared libraries get

@@ -37,8 +37,11 @@ if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
   COMPILER=(-DCMAKE_CXX_COMPILER="$(command -v clang++)")
   OPTIMIZE=-O0
 fi
+# Each library is one unity unit (HARVANE_UNITY_FILES=0): a build from
+# nothing takes about 0.8 times the CPU time of the developers' units of 64
+# files (cmake/HarvaneTargets.cmake).
 cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" "${COMPILER[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$OPTIMIZE -g0 -DNDEBUG" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$OPTIMIZE -g0 -DNDEBUG" -DHARVANE_UNITY_FILES=0 >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 
 # The run command's program is optimised whatever configured its folder

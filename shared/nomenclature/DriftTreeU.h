@@ -147,5 +147,4 @@ private:
   QIcon groupIcon_;
   // The window the pane belongs to, also once it is docked elsewhere.
   QPointer<TNomForm> owner_;
-  QTreeWidgetItem* lastCurrent_ = nullptr;
 };

@@ -105,7 +105,7 @@ void TSchedulerObj::Initialize()
 void TSchedulerObj::LoadFromXML(const QString& xml)
 {
   Initialize();
-  const auto root = parseSettings(xml);
+  const auto root = Internal::SchedulerUImpl::parseSettings(xml);
   const QorXmlNode* n = root.get();
   if (!n)
     return;
