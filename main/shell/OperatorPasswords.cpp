@@ -1,6 +1,5 @@
 #include "OperatorPasswords.h"
 
-#include "QorException.h"
 #include "SqlHelpers.h"
 
 #include <QByteArray>
@@ -10,7 +9,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <openssl/evp.h>
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
+
+#include <cstring>
 
 namespace Internal::OperatorPasswords {
 
@@ -41,17 +43,80 @@ bool sameText(const QByteArray& a, const QByteArray& b)
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kMaxIterations = 10000000; // a stored count above it is not taken (denial of service)
 
+// PBKDF2 with HMAC-SHA-256 (RFC 8018) for a key of one hash's length: the
+// HMAC's inner and outer SHA-256 states are keyed once and copied for each
+// round, two compressions a round. OpenSSL's PKCS5_PBKDF2_HMAC gives the
+// same bytes, but in each round it copies its HMAC context through the
+// provider layer (an allocation and a wipe), four times this work for the
+// same count; a login compares the typed text with every operator's form.
+// SHA-256's own functions are deprecated in OpenSSL 3 only in favour of that
+// layer; they are kept and use the processor's SHA instructions.
+QByteArray pbkdf2Sha256(const QByteArray& text, const QByteArray& salt, int iterations)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  unsigned char key[SHA256_CBLOCK] = {};
+  if (text.size() > SHA256_CBLOCK) {
+    SHA256(reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()), key);
+  } else if (!text.isEmpty()) {
+    std::memcpy(key, text.constData(), size_t(text.size()));
+  }
+  unsigned char pad[SHA256_CBLOCK];
+  SHA256_CTX inner;
+  SHA256_CTX outer;
+  for (int i = 0; i < SHA256_CBLOCK; ++i) {
+    pad[i] = key[i] ^ 0x36;
+  }
+  SHA256_Init(&inner);
+  SHA256_Update(&inner, pad, sizeof pad);
+  for (int i = 0; i < SHA256_CBLOCK; ++i) {
+    pad[i] = key[i] ^ 0x5c;
+  }
+  SHA256_Init(&outer);
+  SHA256_Update(&outer, pad, sizeof pad);
+
+  // U1 = HMAC(text, salt || INT(1)), Ui = HMAC(text, Ui-1); the key is their
+  // exclusive or.
+  unsigned char u[SHA256_DIGEST_LENGTH];
+  unsigned char innerHash[SHA256_DIGEST_LENGTH];
+  const unsigned char blockIndex[4] = {0, 0, 0, 1};
+  SHA256_CTX ctx = inner;
+  SHA256_Update(&ctx, salt.constData(), size_t(salt.size()));
+  SHA256_Update(&ctx, blockIndex, sizeof blockIndex);
+  SHA256_Final(innerHash, &ctx);
+  ctx = outer;
+  SHA256_Update(&ctx, innerHash, sizeof innerHash);
+  SHA256_Final(u, &ctx);
+  unsigned char derived[SHA256_DIGEST_LENGTH];
+  std::memcpy(derived, u, sizeof u);
+  for (int round = 1; round < iterations; ++round) {
+    ctx = inner;
+    SHA256_Update(&ctx, u, sizeof u);
+    SHA256_Final(innerHash, &ctx);
+    ctx = outer;
+    SHA256_Update(&ctx, innerHash, sizeof innerHash);
+    SHA256_Final(u, &ctx);
+    for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
+      derived[i] ^= u[i];
+    }
+  }
+#pragma GCC diagnostic pop
+  const QByteArray out(reinterpret_cast<const char*>(derived), SHA256_DIGEST_LENGTH);
+  OPENSSL_cleanse(derived, sizeof derived);
+  OPENSSL_cleanse(key, sizeof key);
+  OPENSSL_cleanse(pad, sizeof pad);
+  OPENSSL_cleanse(u, sizeof u);
+  OPENSSL_cleanse(innerHash, sizeof innerHash);
+  OPENSSL_cleanse(&ctx, sizeof ctx);
+  OPENSSL_cleanse(&inner, sizeof inner);
+  OPENSSL_cleanse(&outer, sizeof outer);
+  return out;
+}
+
 // Operators' passwords are hashed case-folded, the service password as typed.
 QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iterations, bool foldCase = true)
 {
-  const QByteArray text = (foldCase ? password.toCaseFolded() : password).toUtf8();
-  QByteArray out(32, Qt::Uninitialized);
-  if (PKCS5_PBKDF2_HMAC(text.constData(), int(text.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                        int(salt.size()), iterations, EVP_sha256(), int(out.size()),
-                        reinterpret_cast<unsigned char*>(out.data())) != 1) {
-    throw EQorException(QStringLiteral("Грешка при изчисляване на паролата."));
-  }
-  return out;
+  return pbkdf2Sha256((foldCase ? password.toCaseFolded() : password).toUtf8(), salt, iterations);
 }
 
 QString legacyHash(const QSqlDatabase& db, const QString& password)

@@ -6,6 +6,10 @@
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 
+#include <openssl/evp.h>
+
+#include <random>
+
 namespace {
 
 using ShellFixture::answerPasswordDialog;
@@ -257,6 +261,92 @@ TEST_F(LoginHardening, StoredFormsThatAreNotOursNeverMatch)
         QStringLiteral("md5$1$aa$bb")}) {
     EXPECT_FALSE(OperatorPasswordMatches(exe(), stored, QStringLiteral("Tajna1"))) << stored.toStdString();
   }
+}
+
+// The stored forms' hash is PBKDF2-HMAC-SHA256: compared with OpenSSL's own
+// PKCS5_PBKDF2_HMAC for random passwords, salts and round counts. The
+// passwords are Latin and Cyrillic letters of both cases (an operator's is
+// hashed case-folded, the service password as typed); their UTF-8 text is
+// shorter than, as long as and longer than the HMAC's 64-byte block (a longer
+// key is hashed first). The salts run from 1 to 80 bytes. A form whose hash
+// differs in one bit never matches.
+namespace PasswordHash {
+QByteArray openSslPbkdf2(const QByteArray& text, const QByteArray& salt, int rounds)
+{
+  QByteArray out(32, Qt::Uninitialized);
+  EXPECT_EQ(PKCS5_PBKDF2_HMAC(text.constData(), int(text.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                              int(salt.size()), rounds, EVP_sha256(), int(out.size()),
+                              reinterpret_cast<unsigned char*>(out.data())),
+            1);
+  return out;
+}
+QString form(int rounds, const QByteArray& salt, const QByteArray& hash)
+{
+  return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+      .arg(rounds)
+      .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
+}
+} // namespace PasswordHash
+
+TEST(PasswordHash, IsOpenSslsPbkdf2ForRandomPasswordsSaltsAndCounts)
+{
+  using PasswordHash::form;
+  using PasswordHash::openSslPbkdf2;
+  std::mt19937 random(20261217);
+  const auto draw = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  // 63, 64 and 65 bytes, 64 and 66 in two-byte letters, then random ones.
+  QStringList passwords = {QString(63, QLatin1Char('A')), QString(64, QLatin1Char('b')), QString(65, QLatin1Char('C')),
+                           QString(32, QChar(0x416)), QString(33, QChar(0x449))};
+  const QString letters = QStringLiteral("aZq9 ЖщЯюьTxЁ!$-");
+  for (int n = 0; n < 400; ++n) {
+    QString password;
+    for (int i = draw(1, n % 4 == 0 ? 120 : 40); i > 0; --i)
+      password += letters.at(draw(0, int(letters.size()) - 1));
+    passwords << password;
+  }
+  QSqlDatabase service = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("password-hash"));
+  service.setDatabaseName(QStringLiteral(":memory:"));
+  ASSERT_TRUE(service.open());
+  for (const QString& password : std::as_const(passwords)) {
+    QByteArray salt(draw(1, 80), Qt::Uninitialized);
+    for (char& c : salt)
+      c = char(draw(0, 255));
+    const int rounds = draw(1, 3000);
+    const QByteArray folded = openSslPbkdf2(password.toCaseFolded().toUtf8(), salt, rounds);
+    EXPECT_TRUE(OperatorPasswordMatches(service, form(rounds, salt, folded), password))
+        << password.toStdString() << " " << rounds;
+    QByteArray wrong = folded;
+    wrong[draw(0, 31)] ^= char(1 << draw(0, 7));
+    EXPECT_FALSE(OperatorPasswordMatches(service, form(rounds, salt, wrong), password));
+    SetInstallationSetting(service, QStringLiteral("ServicePass"),
+                           form(rounds, salt, openSslPbkdf2(password.toUtf8(), salt, rounds)));
+    EXPECT_TRUE(IsServicePassword(service, password)) << password.toStdString() << " " << rounds;
+    if (password.toCaseFolded() != password)
+      EXPECT_FALSE(IsServicePassword(service, password.toCaseFolded()));
+  }
+
+  // The published values of PBKDF2-HMAC-SHA256 (RFC 7914).
+  EXPECT_TRUE(OperatorPasswordMatches(
+      service, form(1, "salt", QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc")),
+      QStringLiteral("passwd")));
+  EXPECT_TRUE(OperatorPasswordMatches(
+      service, form(4096, "salt", QByteArray::fromHex("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a")),
+      QStringLiteral("password")));
+  // The forms the program makes, at its own round count.
+  const QString typed = QStringLiteral("Тайна Z");
+  const std::pair<QString, QByteArray> made[] = {{OperatorPasswordHash(service, typed), typed.toCaseFolded().toUtf8()},
+                                                 {ServicePasswordHash(typed), typed.toUtf8()}};
+  for (const auto& [stored, text] : made) {
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    ASSERT_EQ(parts.size(), 4) << stored.toStdString();
+    EXPECT_EQ(parts[1].toInt(), kPasswordIterations);
+    EXPECT_EQ(QString::fromLatin1(
+                  openSslPbkdf2(text, QByteArray::fromHex(parts[2].toLatin1()), kPasswordIterations).toHex()),
+              parts[3]);
+  }
+  service.close();
+  service = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("password-hash"));
 }
 
 // After three wrong passwords each attempt waits one second more, up to 30;
