@@ -56,8 +56,12 @@ QByteArray pbkdf2Sha256(const QByteArray& text, const QByteArray& salt, int iter
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   unsigned char key[SHA256_CBLOCK] = {};
+  SHA256_CTX ctx;
   if (text.size() > SHA256_CBLOCK) {
-    SHA256(reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()), key);
+    // A key longer than the block is its hash.
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, text.constData(), size_t(text.size()));
+    SHA256_Final(key, &ctx);
   } else if (!text.isEmpty()) {
     std::memcpy(key, text.constData(), size_t(text.size()));
   }
@@ -80,7 +84,7 @@ QByteArray pbkdf2Sha256(const QByteArray& text, const QByteArray& salt, int iter
   unsigned char u[SHA256_DIGEST_LENGTH];
   unsigned char innerHash[SHA256_DIGEST_LENGTH];
   const unsigned char blockIndex[4] = {0, 0, 0, 1};
-  SHA256_CTX ctx = inner;
+  ctx = inner;
   SHA256_Update(&ctx, salt.constData(), size_t(salt.size()));
   SHA256_Update(&ctx, blockIndex, sizeof blockIndex);
   SHA256_Final(innerHash, &ctx);

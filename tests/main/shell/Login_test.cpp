@@ -321,11 +321,13 @@ TEST(PasswordHash, IsOpenSslsPbkdf2ForRandomPasswordsSaltsAndCounts)
     SetInstallationSetting(service, QStringLiteral("ServicePass"),
                            form(rounds, salt, openSslPbkdf2(password.toUtf8(), salt, rounds)));
     EXPECT_TRUE(IsServicePassword(service, password)) << password.toStdString() << " " << rounds;
-    if (password.toCaseFolded() != password)
+    if (password.toCaseFolded() != password) {
       EXPECT_FALSE(IsServicePassword(service, password.toCaseFolded()));
+    }
   }
 
-  // The published values of PBKDF2-HMAC-SHA256 (RFC 7914).
+  // Published values of PBKDF2-HMAC-SHA256: the first of RFC 7914's and the
+  // common one of "password" and "salt" at 4096 rounds.
   EXPECT_TRUE(OperatorPasswordMatches(
       service, form(1, "salt", QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc")),
       QStringLiteral("passwd")));
